@@ -1,0 +1,19 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+/** Rules shared by every path that replaces the whole parameter tree from outside data (a host
+    state, a preset file). */
+namespace ParameterState
+{
+/** Prepares a tree that came from outside before it replaces the state of `parameters`:
+    - a "PARAM" child whose "value" is not a finite number (after narrowing to float) gets the
+      parameter's default instead, so nothing non-finite ever reaches a parameter;
+    - a parameter that has no child in `incoming` gets one holding its current value, so that it
+      keeps that value (and keeps it in every later save).
+    A child without "value" is left alone: the framework gives that parameter its default. */
+juce::ValueTree completeIncomingState (juce::AudioProcessorValueTreeState& parameters, juce::ValueTree incoming);
+
+/** `completeIncomingState`, then `replaceState`. */
+void replaceFromOutside (juce::AudioProcessorValueTreeState& parameters, const juce::ValueTree& incoming);
+} // namespace ParameterState
