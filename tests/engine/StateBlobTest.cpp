@@ -1,0 +1,251 @@
+#include "EngineFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include <cmath>
+#include <cstring>
+
+using namespace vorn2::test;
+
+namespace
+{
+juce::MemoryBlock saveState (GuipluginAudioProcessor& processor)
+{
+    juce::MemoryBlock block;
+    processor.getStateInformation (block);
+    return block;
+}
+
+juce::MemoryBlock blobFromText (const juce::String& xmlText, juce::uint32 magic = 0x21324356)
+{
+    juce::MemoryOutputStream out;
+    out.writeInt (static_cast<int> (magic));
+    out.writeInt (static_cast<int> (xmlText.getNumBytesAsUTF8()));
+    out << xmlText;
+    out.writeByte (0);
+    return out.getMemoryBlock();
+}
+
+void restore (GuipluginAudioProcessor& processor, const juce::MemoryBlock& blob)
+{
+    processor.setStateInformation (blob.getData(), static_cast<int> (blob.getSize()));
+}
+
+juce::uint32 readLE32 (const juce::MemoryBlock& block, size_t offset)
+{
+    return juce::ByteOrder::littleEndianInt (static_cast<const char*> (block.getData()) + offset);
+}
+} // namespace
+
+TEST (StateBlob, HasTheMagicLengthOneLineXmlAndClosingZero)
+{
+    auto processor = makeProcessor();
+    const auto blob = saveState (*processor);
+
+    ASSERT_GT (blob.getSize(), 9u);
+    EXPECT_EQ (readLE32 (blob, 0), 0x21324356u);
+    EXPECT_EQ (readLE32 (blob, 4), blob.getSize() - 9);
+    EXPECT_EQ (static_cast<const char*> (blob.getData())[blob.getSize() - 1], 0);
+
+    const juce::String text (juce::CharPointer_UTF8 (static_cast<const char*> (blob.getData()) + 8));
+    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <Vorn2 presetName=\"\">")) << text;
+    EXPECT_FALSE (text.containsChar ('\n'));
+
+    auto xml = juce::parseXML (text);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getNumChildElements(), 17);
+    EXPECT_EQ (xml->getChildByAttribute ("id", "FlushRate")->getStringAttribute ("value"), "5.0");
+}
+
+TEST (StateBlob, RoundTripRestoresEveryParameterAndThePresetName)
+{
+    auto source = makeProcessor();
+    setParameter (*source, "FlushDepth", 0.8f);
+    setParameter (*source, "FlushGain", -3.4f);
+    setParameter (*source, "TimeRateSync", 6.0f);
+    setParameter (*source, "CompOn", 1.0f);
+    source->getValueTreeState().state.setProperty ("presetName", "Drive & <Pump>", nullptr);
+    const auto blob = saveState (*source);
+
+    auto target = makeProcessor();
+    restore (*target, blob);
+
+    for (auto* p : source->getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p);
+        EXPECT_FLOAT_EQ (getParameter (*target, ranged->paramID), getParameter (*source, ranged->paramID)) << ranged->paramID;
+    }
+    EXPECT_EQ (target->getValueTreeState().state["presetName"].toString(), "Drive & <Pump>");
+    EXPECT_EQ (saveState (*target), blob) << "saving right after a restore gives the same blob";
+}
+
+TEST (StateBlob, MalformedBlobsChangeNothing)
+{
+    const auto validText = juce::String ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <Vorn2 presetName=\"x\">"
+                                         "<PARAM id=\"FlushDepth\" value=\"0.9\"/></Vorn2>");
+    auto shortBlob = blobFromText (validText);
+    shortBlob.setSize (8);
+    auto zeroLength = blobFromText (validText);
+    std::memset (static_cast<char*> (zeroLength.getData()) + 4, 0, 4);
+    auto negativeLength = blobFromText (validText);
+    std::memset (static_cast<char*> (negativeLength.getData()) + 4, 0xff, 4);
+
+    const std::pair<const char*, juce::MemoryBlock> cases[] = {
+        { "empty", juce::MemoryBlock() },
+        { "exactly 8 bytes", shortBlob },
+        { "other magic", blobFromText (validText, 0x12345678) },
+        { "zero length", zeroLength },
+        { "negative length", negativeLength },
+        { "not well-formed XML", blobFromText ("<Vorn2 presetName=\"x\"><PARAM id=\"FlushDepth\" value=\"0.9\">") },
+        { "not XML at all", blobFromText ("hello") },
+    };
+
+    for (const auto& [name, blob] : cases)
+    {
+        auto processor = makeProcessor();
+        setParameter (*processor, "FlushDepth", 0.25f);
+        const auto before = saveState (*processor);
+        restore (*processor, blob);
+        EXPECT_EQ (saveState (*processor), before) << name;
+    }
+
+    auto processor = makeProcessor();
+    processor->setStateInformation (nullptr, 100);
+    EXPECT_FLOAT_EQ (getParameter (*processor, "FlushDepth"), 0.5f);
+}
+
+TEST (StateBlob, ALengthPastTheEndReadsWhatIsThere)
+{
+    auto blob = blobFromText ("<Other><PARAM id=\"FlushDepth\" value=\"0.9\"/></Other>");
+    const juce::uint32 hugeLength = 0x7fffffff;
+    std::memcpy (static_cast<char*> (blob.getData()) + 4, &hugeLength, 4);
+
+    auto processor = makeProcessor();
+    restore (*processor, blob);
+    EXPECT_FLOAT_EQ (getParameter (*processor, "FlushDepth"), 0.9f);
+}
+
+TEST (StateBlob, AnyRootTagReplacesTheTreeAndMissingParametersKeepTheirValues)
+{
+    auto processor = makeProcessor();
+    setParameter (*processor, "FlushGain", 6.0f);
+    setParameter (*processor, "TimeRateSync", 1.0f);
+    processor->getValueTreeState().state.setProperty ("presetName", "Old", nullptr);
+
+    restore (*processor, blobFromText ("<Other><PARAM id=\"FlushDepth\" value=\"0.9\"/></Other>"));
+
+    EXPECT_FLOAT_EQ (getParameter (*processor, "FlushDepth"), 0.9f);
+    EXPECT_FLOAT_EQ (getParameter (*processor, "FlushGain"), 6.0f);
+    EXPECT_FLOAT_EQ (getParameter (*processor, "TimeRateSync"), 1.0f);
+    EXPECT_EQ (processor->getValueTreeState().state["presetName"].toString(), "") << "no presetName in the blob reads as empty";
+
+    // The kept values are in the next save too, under the blob's own root tag.
+    auto next = makeProcessor();
+    restore (*next, saveState (*processor));
+    EXPECT_FLOAT_EQ (getParameter (*next, "FlushGain"), 6.0f);
+    EXPECT_FLOAT_EQ (getParameter (*next, "TimeRateSync"), 1.0f);
+    EXPECT_EQ (next->getValueTreeState().state.getType().toString(), "Other");
+}
+
+TEST (StateBlob, AChildWithoutValueGivesTheDefault)
+{
+    auto processor = makeProcessor();
+    setParameter (*processor, "FlushRate", 12.0f);
+    restore (*processor, blobFromText ("<Vorn2><PARAM id=\"FlushRate\"/></Vorn2>"));
+    EXPECT_FLOAT_EQ (getParameter (*processor, "FlushRate"), 5.0f);
+}
+
+TEST (StateBlob, NonFiniteValuesGiveTheDefault)
+{
+    for (auto* bad : { "nan", "inf", "-inf", "1e300", "-1e300" })
+    {
+        auto processor = makeProcessor();
+        setParameter (*processor, "MidHighCrossoverFreq", 3000.0f);
+        restore (*processor, blobFromText (juce::String ("<Vorn2><PARAM id=\"MidHighCrossoverFreq\" value=\"") + bad + "\"/></Vorn2>"));
+
+        const auto value = getParameter (*processor, "MidHighCrossoverFreq");
+        EXPECT_TRUE (std::isfinite (value)) << bad;
+        EXPECT_FLOAT_EQ (value, 20000.0f) << bad;
+    }
+}
+
+TEST (StateBlob, ConcurrentSavesAndRestoresNeverSeeHalfAState)
+{
+    auto source = makeProcessor();
+    auto processor = makeProcessor();
+    setParameter (*source, "FlushDepth", 0.9f);
+    setParameter (*source, "FlushRate", 9.0f);
+    const auto blobA = saveState (*source);
+    setParameter (*source, "FlushDepth", 0.1f);
+    setParameter (*source, "FlushRate", 1.0f);
+    const auto blobB = saveState (*source);
+
+    std::atomic<bool> stop { false };
+    std::thread restorer ([&]
+    {
+        for (int i = 0; i < 200; ++i)
+            restore (*processor, (i % 2) == 0 ? blobA : blobB);
+        stop = true;
+    });
+
+    int saves = 0;
+    while (! stop)
+    {
+        const auto saved = saveState (*processor);
+        auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), static_cast<int> (saved.getSize()));
+        ASSERT_NE (xml, nullptr);
+        const auto depth = static_cast<float> (xml->getChildByAttribute ("id", "FlushDepth")->getDoubleAttribute ("value"));
+        const auto rate = static_cast<float> (xml->getChildByAttribute ("id", "FlushRate")->getDoubleAttribute ("value"));
+        auto near = [] (float a, float b) { return std::abs (a - b) < 1.0e-4f; };
+        EXPECT_TRUE ((near (depth, 0.9f) && near (rate, 9.0f)) || (near (depth, 0.1f) && near (rate, 1.0f))
+                     || (near (depth, 0.5f) && near (rate, 5.0f)))
+            << depth << " " << rate;
+        ++saves;
+    }
+    restorer.join();
+    EXPECT_GT (saves, 0);
+}
+
+TEST (BusLayouts, MonoAndStereoInEqualOutOnly)
+{
+    auto processor = makeProcessor();
+    using Set = juce::AudioChannelSet;
+
+    struct Case { Set in, out; bool accepted; };
+    const Case cases[] = {
+        { Set::mono(), Set::mono(), true },
+        { Set::stereo(), Set::stereo(), true },
+        { Set::mono(), Set::stereo(), false },
+        { Set::stereo(), Set::mono(), false },
+        { Set::create5point1(), Set::create5point1(), false },
+        { Set::disabled(), Set::stereo(), false },
+        { Set::disabled(), Set::disabled(), false },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (c.in);
+        layout.outputBuses.add (c.out);
+        EXPECT_EQ (processor->checkBusesLayoutSupported (layout), c.accepted) << c.in.getDescription() << " -> " << c.out.getDescription();
+    }
+}
+
+TEST (Processor, SimpleAnswers)
+{
+    auto processor = makeProcessor();
+    EXPECT_EQ (processor->getName(), "Vorn2");
+    EXPECT_EQ (processor->getTailLengthSeconds(), 0.0);
+    EXPECT_FALSE (processor->acceptsMidi());
+    EXPECT_FALSE (processor->producesMidi());
+    EXPECT_FALSE (processor->isMidiEffect());
+    EXPECT_TRUE (processor->hasEditor());
+    EXPECT_EQ (processor->getNumPrograms(), 1);
+    EXPECT_EQ (processor->getCurrentProgram(), 0);
+    EXPECT_EQ (processor->getProgramName (0), "");
+    EXPECT_EQ (processor->getTotalNumInputChannels(), 2);
+    EXPECT_EQ (processor->getTotalNumOutputChannels(), 2);
+}
