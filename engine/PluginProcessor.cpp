@@ -27,6 +27,7 @@ GuipluginAudioProcessor::GuipluginAudioProcessor()
       pumper (valueTreeState, &hostBpm, &ppqPosition, &isPlaying)
 {
     valueTreeState.state.setProperty (presetNameProperty, juce::String(), nullptr);
+    presetManager = std::make_unique<PresetManager> (valueTreeState, stateLock);
 
     lowMidCrossoverParam = lookUp<juce::AudioParameterFloat> (valueTreeState, ParameterIDs::lowMidCrossoverFreq);
     midHighCrossoverParam = lookUp<juce::AudioParameterFloat> (valueTreeState, ParameterIDs::midHighCrossoverFreq);
@@ -46,6 +47,8 @@ GuipluginAudioProcessor::GuipluginAudioProcessor()
     // them; every preparation resets them for its sample rate.
     for (auto& follower : levelFollowers)
         follower = std::make_unique<PeakFollower> (44100.0f);
+
+    presetManager->loadPreset ("default");
 }
 
 GuipluginAudioProcessor::~GuipluginAudioProcessor() = default;
@@ -200,9 +203,9 @@ void GuipluginAudioProcessor::updateTransport()
     ppqPosition = 0.0f;
     isPlaying = false;
 
-    if (auto* playHead = getPlayHead())
+    if (auto* head = getPlayHead())
     {
-        if (const auto position = playHead->getPosition())
+        if (const auto position = head->getPosition())
         {
             hostBpm = position->getBpm().orFallback (120.0);
             ppqPosition = static_cast<float> (position->getPpqPosition().orFallback (0.0));

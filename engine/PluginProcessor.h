@@ -4,6 +4,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include "PeakFollower.h"
+#include "PresetManager.h"
 #include "Pumper.h"
 
 #include <array>
@@ -67,8 +68,11 @@ private:
     juce::CriticalSection stateLock;
     juce::AudioProcessorValueTreeState valueTreeState;
 
-    // (the preset store takes its place here, after the tree it follows)
+public:
+    /** The preset store, used by the editor's preset bar; built after the tree and destroyed before it. */
+    std::unique_ptr<PresetManager> presetManager;
 
+private:
     std::array<std::unique_ptr<PeakFollower>, 2> levelFollowers;
     double hostBpm = 120.0;
     float ppqPosition = 0.0f;
@@ -98,6 +102,5 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GuipluginAudioProcessor)
 };
 
-/** The plug-in's factory function, called by the framework's wrappers and by our own hosts; the caller
-    owns the new processor. */
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
+// createPluginFilter(), the plug-in's factory function, is declared by the framework; the caller owns
+// the new processor.

@@ -1,0 +1,119 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <vector>
+
+/** The user's presets: one file per preset below the user's documents folder, holding the XML of the
+    whole parameter tree. Saves, loads by name, deletes, lists and steps through presets, and follows
+    the tree's "presetName" property as the name of the current preset.
+
+    Preset names are file names without the extension. They come from users and from host states and
+    preset files, so every operation checks them (`isValidPresetName`) and only ever touches files
+    inside the preset folder. Names are matched ignoring case, as the list sort does.
+
+    Every operation runs on the message thread (or, for the processor's load of "default", on the
+    thread that builds the processor); reading or replacing the tree happens under the processor's
+    state lock, so host saves and restores never interleave with a preset save or load. */
+class PresetManager : public juce::ValueTree::Listener
+{
+public:
+    /** One entry of the preset folder as the preset list and the editor's preset menu show it. */
+    struct ListingEntry
+    {
+        /** The preset file, or the sub-folder. */
+        juce::File file;
+        /** The preset's name (its file name without the extension), or the sub-folder's whole file name. */
+        juce::String name;
+        bool isFolder = false;
+        /** For a sub-folder: its preset files, in list order (deeper folders are not shown). */
+        std::vector<ListingEntry> presets;
+    };
+
+    /** The extension of preset files; matched ignoring case when files are found. */
+    static const juce::String presetFileExtension;
+    /** The tree property that holds the current preset's name. */
+    static const juce::String presetNameProperty;
+
+    /** "MorvenLabs/Presets/Vorn2" in the user's documents folder as the framework finds it now (on
+        Linux the XDG documents folder, else ~/Documents). Each store fixes its folder when it is built. */
+    static juce::File presetDirectory();
+
+    /** Creates the preset folder if it is missing (a failure is ignored: the store then lists and
+        finds nothing and every save fails) and starts following "presetName" of `state`'s tree.
+        `stateLock` is taken whenever the whole tree is read or replaced. */
+    PresetManager (juce::AudioProcessorValueTreeState& state, juce::CriticalSection& stateLock);
+    ~PresetManager() override;
+
+    //==============================================================================
+    /** Writes the whole tree, with "presetName" set to `name`, to the preset file of that name in the
+        preset folder itself (an existing file whose name matches ignoring case is overwritten). The
+        file is written completely or not at all. Only a save that worked makes `name` the current
+        preset; returns whether it worked. */
+    bool savePreset (const juce::String& name);
+
+    /** Deletes the preset file that `loadPreset` would load for `name`. The current name is cleared
+        only when the deleted preset was the current one. */
+    void deletePreset (const juce::String& name);
+
+    /** Loads the preset of that name, found ignoring case at any depth below the preset folder; when
+        several files match, the last one in list order wins (the same file every time). Parameters
+        missing from the file keep their values, non-finite values give the parameter its default.
+        The current name becomes `name` as passed. A name that matches nothing, or a file that is not
+        well-formed XML, changes nothing. */
+    void loadPreset (const juce::String& name);
+
+    /** Loads the entry after (before) the current preset in `getAllPresets`, wrapping at the ends, and
+        returns its index in that list, or -1 when there are no presets. When the current preset is
+        not in the list, the first (last) entry is loaded. Repeated names are each visited in turn. */
+    int loadNextPreset();
+    int loadPreviousPreset();
+
+    /** The names of `getPresetListing`, flattened: a sub-folder's presets stand where the sub-folder
+        stands. Names repeat when two folders hold presets of the same name. */
+    juce::StringArray getAllPresets() const;
+
+    /** The current preset's name: "presetName" of the tree, empty when the tree has none. */
+    juce::String getCurrentPreset() const;
+
+    //==============================================================================
+    /** The preset folder one level deep, in list order: its preset files and its sub-folders (each
+        with its own preset files), ordered by `compareForListing` at each level. Files whose
+        extension is not ".preset" (ignoring case) and files whose names are not valid preset names
+        are left out; a sub-folder without presets is still an entry. Symbolic links are followed.
+        `getAllPresets` and the editor's preset menu both come from this, so they share one order. */
+    std::vector<ListingEntry> getPresetListing() const;
+
+    /** The one order of entries within a folder level: full paths compared character by character
+        with both characters in upper case (so "b.preset" comes before "Bank", "10" before "9", and
+        "_x" after every letter), ties broken by the case-sensitive comparison so that the order is
+        total. Returns a negative number, 0 or a positive number. */
+    static int compareForListing (const juce::File& first, const juce::File& second);
+
+    /** False for names that cannot safely name a preset file: empty or blank names, names containing
+        "/" or "\", control characters or any of <>:"|?*, "." and "..", and names that end with a dot
+        or a blank. */
+    static bool isValidPresetName (const juce::String& name);
+
+    /** The folder this store works on (`presetDirectory` as it was when the store was built). */
+    const juce::File& getPresetFolder() const noexcept { return presetFolder; }
+
+private:
+    void valueTreeRedirected (juce::ValueTree& treeWhichHasBeenChanged) override;
+
+    int stepPreset (bool forwards);
+    juce::File findPresetFile (const juce::String& name) const;
+    juce::File saveTargetFor (const juce::String& name) const;
+    bool isInsidePresetFolder (const juce::File& file) const;
+
+    juce::AudioProcessorValueTreeState& valueTreeState;
+    juce::Value currentPreset;
+    juce::CriticalSection& stateLock;
+    const juce::File presetFolder;
+
+    /** The list index that the last step landed on, so that stepping moves on past an entry whose
+        name repeats in the list; -1 after any other change of the current preset. */
+    int lastStepIndex = -1;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetManager)
+};
