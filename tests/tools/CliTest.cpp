@@ -1,0 +1,155 @@
+#include "PluginProcessor.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+namespace
+{
+struct Result
+{
+    int exitCode = -1;
+    juce::String output; // stdout and stderr together
+};
+
+/** Runs vorn2 in `directory` and returns its exit code and what it printed. */
+Result runVorn2 (const juce::StringArray& args, const juce::File& directory)
+{
+    juce::String command = "cd " + directory.getFullPathName().quoted ('\'') + " && " + juce::String (VORN2_EXE).quoted ('\'');
+    for (const auto& a : args)
+        command << " " << a.quoted ('\'');
+    command << " 2>&1";
+
+    Result result;
+    if (auto* pipe = popen (command.toRawUTF8(), "r"))
+    {
+        char buffer[4096];
+        size_t n;
+        while ((n = fread (buffer, 1, sizeof (buffer), pipe)) > 0)
+            result.output += juce::String::fromUTF8 (buffer, static_cast<int> (n));
+        const auto status = pclose (pipe);
+
+        // Debug builds of the framework print their version when they start; that line is not ours.
+        juce::StringArray lines;
+        lines.addLines (result.output);
+        lines.removeString ("JUCE v" + juce::String (JUCE_MAJOR_VERSION) + "." + juce::String (JUCE_MINOR_VERSION) + "."
+                            + juce::String (JUCE_BUILDNUMBER));
+        result.output = lines.joinIntoString ("\n");
+        result.exitCode = WIFEXITED (status) ? WEXITSTATUS (status) : -1;
+    }
+    return result;
+}
+
+std::unique_ptr<juce::AudioFormatReader> openWav (const juce::File& file)
+{
+    juce::WavAudioFormat wav;
+    return std::unique_ptr<juce::AudioFormatReader> (wav.createReaderFor (file.createInputStream().release(), true));
+}
+
+struct CliTest : ::testing::Test
+{
+    juce::TemporaryFile folderName;
+    juce::File dir;
+
+    void SetUp() override
+    {
+        dir = folderName.getFile();
+        dir.createDirectory();
+    }
+    void TearDown() override { dir.deleteRecursively(); }
+};
+} // namespace
+
+TEST_F (CliTest, RendersTheBuiltInLoopToAFloatWav)
+{
+    const auto r = runVorn2 ({ "render", "--seconds", "1.5", "--sample-rate", "44100", "--set", "TimeRateSync=1/8", "--set", "CompOn=on" }, dir);
+    ASSERT_EQ (r.exitCode, 0) << r.output;
+    EXPECT_TRUE (r.output.contains ("rendered 66150 frames")) << r.output;
+    EXPECT_TRUE (r.output.contains ("realtime")) << r.output;
+
+    auto reader = openWav (dir.getChildFile ("vorn2-render.wav"));
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->sampleRate, 44100.0);
+    EXPECT_EQ (reader->numChannels, 2u);
+    EXPECT_EQ (reader->bitsPerSample, 32u);
+    EXPECT_TRUE (reader->usesFloatingPointData);
+    EXPECT_EQ (reader->lengthInSamples, 66150);
+}
+
+TEST_F (CliTest, ProcessesAGivenFileAtItsOwnRateAndChannelCount)
+{
+    const auto first = runVorn2 ({ "render", "--seconds", "0.5", "--sample-rate", "32000", "--channels", "1", "--out", "in.wav" }, dir);
+    ASSERT_EQ (first.exitCode, 0) << first.output;
+
+    const auto second = runVorn2 ({ "render", "--in", "in.wav", "--out", "out.wav", "--block", "37" }, dir);
+    ASSERT_EQ (second.exitCode, 0) << second.output;
+    auto reader = openWav (dir.getChildFile ("out.wav"));
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->sampleRate, 32000.0);
+    EXPECT_EQ (reader->numChannels, 1u);
+    EXPECT_EQ (reader->lengthInSamples, 16000);
+}
+
+TEST_F (CliTest, StateSavedByOneRenderIsRestoredByTheNext)
+{
+    ASSERT_EQ (runVorn2 ({ "render", "--seconds", "0.1", "--set", "FlushDepth=0.8", "--set", "FlushRateSync=2", "--set", "TimeRateSync=0", "--state-out", "s.bin" }, dir).exitCode, 0);
+    ASSERT_EQ (runVorn2 ({ "render", "--seconds", "0.1", "--state-in", "s.bin", "--state-out", "t.bin" }, dir).exitCode, 0);
+
+    juce::MemoryBlock a, b;
+    dir.getChildFile ("s.bin").loadFileAsData (a);
+    dir.getChildFile ("t.bin").loadFileAsData (b);
+    EXPECT_EQ (a, b);
+    auto xml = juce::AudioProcessor::getXmlFromBinary (b.getData(), static_cast<int> (b.getSize()));
+    ASSERT_NE (xml, nullptr);
+    EXPECT_NEAR (xml->getChildByAttribute ("id", "FlushDepth")->getDoubleAttribute ("value"), 0.8, 1e-6);
+    EXPECT_EQ (xml->getChildByAttribute ("id", "FlushRateSync")->getDoubleAttribute ("value"), 6.0) << "a choice's text wins over an index";
+    EXPECT_EQ (xml->getChildByAttribute ("id", "TimeRateSync")->getDoubleAttribute ("value"), 0.0);
+}
+
+TEST_F (CliTest, BadInputGetsOneClearLineAndWritesNothing)
+{
+    dir.getChildFile ("not-audio.wav").replaceWithText ("hello");
+    dir.getChildFile ("not-state.bin").replaceWithText ("hello");
+    dir.getChildFile ("keep.wav").replaceWithText ("previous content");
+
+    struct Case { juce::StringArray args; int exitCode; const char* message; };
+    const Case cases[] = {
+        { { "render", "--set", "FlushMix=1" }, 2, "unknown parameter 'FlushMix'; valid IDs: FlushOn, CompOn" },
+        { { "render", "--set", "FlushDepth=2" }, 2, "out of range" },
+        { { "render", "--set", "FlushDepth=abc" }, 2, "is not a number" },
+        { { "render", "--set", "FlushOn=maybe" }, 2, "is not a switch value" },
+        { { "render", "--set", "TimeRateSync=1/3" }, 2, "is neither a choice" },
+        { { "render", "--set", "FlushDepth" }, 2, "--set takes ID=VALUE" },
+        { { "render", "--channels", "6" }, 2, "out of range" },
+        { { "render", "--block", "0" }, 2, "out of range" },
+        { { "render", "--tempo", "nan" }, 2, "is not a number" },
+        { { "render", "--seconds" }, 2, "--seconds needs a value" },
+        { { "render", "--frobnicate" }, 2, "unknown option" },
+        { { "render", "--in", "missing.wav" }, 1, "no such file" },
+        { { "render", "--in", "not-audio.wav" }, 1, "not a WAV or AIFF file" },
+        { { "render", "--state-in", "not-state.bin" }, 1, "is not a Vorn2 state" },
+        { { "render", "--out", "no/such/folder/x.wav" }, 1, "cannot write" },
+        { { "frobnicate" }, 2, "unknown command" },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto args = c.args;
+        if (! args.contains ("--out"))
+            args.addArray ({ "--out", "keep.wav" });
+        args.addArray ({ "--seconds", "0.05" });
+        if (c.args.contains ("--seconds"))
+            args = c.args;
+
+        const auto r = runVorn2 (args, dir);
+        EXPECT_EQ (r.exitCode, c.exitCode) << args.joinIntoString (" ") << "\n" << r.output;
+        EXPECT_TRUE (r.output.contains (c.message)) << args.joinIntoString (" ") << "\n" << r.output;
+        EXPECT_EQ (r.output.trim().upToFirstOccurrenceOf ("\n", false, false), r.output.trim()) << "one line: " << r.output;
+        EXPECT_EQ (dir.getChildFile ("keep.wav").loadFileAsString(), "previous content") << args.joinIntoString (" ");
+    }
+
+    EXPECT_EQ (dir.findChildFiles (juce::File::findFiles, false, "*", juce::File::FollowSymlinks::no).size(), 3)
+        << "no temporary file is left behind";
+}

@@ -1,0 +1,121 @@
+#include "CommandLine.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+namespace vorn2::cli
+{
+std::string ArgumentReader::valueFor (const std::string& option)
+{
+    if (atEnd())
+        throw UsageError (option + " needs a value");
+
+    return next();
+}
+
+double parseNumber (const std::string& text, const std::string& what, double minimum, double maximum)
+{
+    const char* begin = text.c_str();
+    char* end = nullptr;
+    errno = 0;
+    const auto value = std::strtod (begin, &end);
+
+    if (text.empty() || end != begin + text.size() || errno == ERANGE || ! std::isfinite (value))
+        throw UsageError (what + ": '" + text + "' is not a number");
+
+    if (value < minimum || value > maximum)
+        throw UsageError (what + ": " + text + " is out of range (" + juce::String (minimum).toStdString() + " to "
+                          + juce::String (maximum).toStdString() + ")");
+
+    return value;
+}
+
+int parseInteger (const std::string& text, const std::string& what, int minimum, int maximum)
+{
+    const auto value = parseNumber (text, what, minimum, maximum);
+
+    if (value != std::floor (value))
+        throw UsageError (what + ": '" + text + "' is not a whole number");
+
+    return static_cast<int> (value);
+}
+
+namespace
+{
+juce::String listOfIDs (juce::AudioProcessor& processor)
+{
+    juce::StringArray ids;
+    for (auto* p : processor.getParameters())
+        if (auto* withID = dynamic_cast<juce::AudioProcessorParameterWithID*> (p))
+            ids.add (withID->paramID);
+    return ids.joinIntoString (", ");
+}
+} // namespace
+
+ParameterSetting parseParameterSetting (const std::string& text, juce::AudioProcessor& processor)
+{
+    const auto equals = text.find ('=');
+
+    if (equals == std::string::npos || equals == 0)
+        throw UsageError ("--set takes ID=VALUE, got '" + text + "'");
+
+    const juce::String id (text.substr (0, equals));
+    const auto valueText = text.substr (equals + 1);
+    const auto what = "--set " + id.toStdString();
+
+    juce::RangedAudioParameter* parameter = nullptr;
+    for (auto* p : processor.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p); ranged != nullptr && ranged->paramID == id)
+            parameter = ranged;
+
+    if (parameter == nullptr)
+        throw UsageError ("unknown parameter '" + id.toStdString() + "'; valid IDs: " + listOfIDs (processor).toStdString());
+
+    if (dynamic_cast<juce::AudioParameterBool*> (parameter) != nullptr)
+    {
+        const auto word = juce::String (valueText).toLowerCase();
+
+        if (word == "on" || word == "true" || word == "1")
+            return { id, 1.0f };
+        if (word == "off" || word == "false" || word == "0")
+            return { id, 0.0f };
+
+        throw UsageError (what + ": '" + valueText + "' is not a switch value (on, off, true, false, 1, 0)");
+    }
+
+    if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (parameter))
+    {
+        const auto index = choice->choices.indexOf (juce::String (valueText));
+
+        if (index >= 0)
+            return { id, static_cast<float> (index) };
+
+        try
+        {
+            return { id, static_cast<float> (parseInteger (valueText, what, 0, choice->choices.size() - 1)) };
+        }
+        catch (const UsageError&)
+        {
+            throw UsageError (what + ": '" + valueText + "' is neither a choice (" + choice->choices.joinIntoString (", ").toStdString()
+                              + ") nor its index 0 to " + std::to_string (choice->choices.size() - 1));
+        }
+    }
+
+    const auto& range = parameter->getNormalisableRange();
+    return { id, static_cast<float> (parseNumber (valueText, what, range.start, range.end)) };
+}
+
+void applyParameterSetting (const ParameterSetting& setting, juce::AudioProcessor& processor)
+{
+    for (auto* p : processor.getParameters())
+    {
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p); ranged != nullptr && ranged->paramID == setting.id)
+        {
+            ranged->beginChangeGesture();
+            ranged->setValueNotifyingHost (ranged->convertTo0to1 (setting.value));
+            ranged->endChangeGesture();
+        }
+    }
+}
+} // namespace vorn2::cli

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "CommandLine.h"
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace vorn2::cli
+{
+struct RenderOptions
+{
+    juce::File input;                      // none: the built-in loop
+    juce::File output;
+    double seconds = 8.0;
+    bool secondsGiven = false;
+    double sampleRate = 48000.0;
+    bool sampleRateGiven = false;
+    int channels = 2;
+    bool channelsGiven = false;
+    int blockSize = 512;
+    double tempo = 120.0;
+    bool playing = true;
+    std::vector<std::string> settings;     // ID=VALUE, checked against the processor
+    juce::File stateIn, stateOut;
+};
+
+/** Reads the options of `vorn2 render`; throws UsageError. */
+RenderOptions parseRenderOptions (const std::vector<std::string>& args);
+
+/** Runs `vorn2 render`; returns the exit code. Progress and errors go to `err`, the summary to `out`. */
+int runRender (const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+extern const char* const renderUsage;
+} // namespace vorn2::cli

@@ -1,0 +1,67 @@
+// vorn2: renders, describes and shows the Vorn2 plug-in from the command line.
+#include "CommandLine.h"
+#include "RenderCommand.h"
+
+#include <juce_events/juce_events.h>
+
+#include <iostream>
+
+namespace
+{
+const char* const usage =
+    "usage: vorn2 <command> [options]\n"
+    "commands:\n"
+    "  render     render audio through the plug-in (vorn2 render --help)\n"
+    "  describe   load a module and print what it registers\n";
+
+int dispatch (const std::vector<std::string>& args)
+{
+    if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help")
+    {
+        std::cout << usage;
+        return args.empty() ? 2 : 0;
+    }
+
+    const auto command = args[0];
+    const std::vector<std::string> rest (args.begin() + 1, args.end());
+    const auto wantsHelp = ! rest.empty() && (rest[0] == "--help" || rest[0] == "-h");
+
+    if (command == "render")
+    {
+        if (wantsHelp)
+        {
+            std::cout << vorn2::cli::renderUsage;
+            return 0;
+        }
+        return vorn2::cli::runRender (rest, std::cout, std::cerr);
+    }
+
+    throw vorn2::cli::UsageError ("unknown command '" + command + "' (try vorn2 --help)");
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    const std::vector<std::string> args (argv + 1, argv + argc);
+    juce::ScopedJuceInitialiser_GUI framework;
+
+    try
+    {
+        return dispatch (args);
+    }
+    catch (const vorn2::cli::UsageError& e)
+    {
+        std::cerr << "vorn2: " << e.what() << std::endl;
+        return 2;
+    }
+    catch (const vorn2::cli::RunError& e)
+    {
+        std::cerr << "vorn2: " << e.what() << std::endl;
+        return 1;
+    }
+    catch (const std::exception& e)
+    {
+        std::cerr << "vorn2: unexpected failure: " << e.what() << std::endl;
+        return 1;
+    }
+}
