@@ -1,0 +1,669 @@
+#include "EngineFixtures.h"
+#include "PresetManager.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <optional>
+#include <unistd.h>
+
+using namespace vorn2::test;
+
+namespace
+{
+juce::File freshTemporaryFolder (const juce::String& prefix)
+{
+    auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile (prefix, {}, false);
+    folder.createDirectory();
+    return folder;
+}
+
+/** Points HOME at `folder` for as long as it lives. */
+class ScopedHome
+{
+public:
+    explicit ScopedHome (const juce::File& folder)
+    {
+        if (const char* home = std::getenv ("HOME"))
+            previous = home;
+
+        ::setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
+    }
+
+    ~ScopedHome()
+    {
+        if (previous)
+            ::setenv ("HOME", previous->c_str(), 1);
+        else
+            ::unsetenv ("HOME");
+    }
+
+private:
+    std::optional<std::string> previous;
+};
+
+/** Every processor this program builds has a preset store that creates its folder in the documents
+    folder below HOME, so before any test runs HOME moves to a folder of its own, also when the
+    program is started by hand outside CTest. */
+class PrivateHomeForTheWholeRun : public testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        folder = freshTemporaryFolder ("vorn2-test-home");
+        home = std::make_unique<ScopedHome> (folder);
+    }
+
+    void TearDown() override
+    {
+        home.reset();
+        folder.deleteRecursively();
+    }
+
+private:
+    juce::File folder;
+    std::unique_ptr<ScopedHome> home;
+};
+
+[[maybe_unused]] testing::Environment* const privateHome = testing::AddGlobalTestEnvironment (new PrivateHomeForTheWholeRun);
+
+using ParamValues = std::vector<std::pair<juce::String, juce::String>>;
+
+juce::String presetText (const ParamValues& values, const juce::String& tag = "Vorn2")
+{
+    juce::XmlElement root (tag);
+    root.setAttribute ("presetName", "as saved");
+
+    for (const auto& [id, value] : values)
+    {
+        auto* child = root.createNewChildElement ("PARAM");
+        child->setAttribute ("id", id);
+        child->setAttribute ("value", value);
+    }
+
+    return root.toString();
+}
+
+void writeFile (const juce::File& file, const juce::String& text)
+{
+    ASSERT_TRUE (file.getParentDirectory().createDirectory()) << file.getFullPathName();
+    ASSERT_TRUE (file.replaceWithText (text)) << file.getFullPathName();
+}
+
+void writePreset (const juce::File& file, float depth)
+{
+    writeFile (file, presetText ({ { "FlushDepth", juce::String (depth) } }));
+}
+
+/** Everything below `folder`, links not followed: relative path to content ("/" for a folder). */
+std::map<juce::String, juce::String> snapshot (const juce::File& folder)
+{
+    std::map<juce::String, juce::String> entries;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories,
+                                                            juce::File::FollowSymlinks::no))
+    {
+        const auto& file = entry.getFile();
+        entries[file.getRelativePathFrom (folder)] = entry.isDirectory() ? juce::String ("/") : file.loadFileAsString();
+    }
+
+    return entries;
+}
+
+std::vector<juce::String> toVector (const juce::StringArray& names)
+{
+    return { names.begin(), names.end() };
+}
+
+/** A fresh HOME per test, the preset folder below it, and a processor built on demand so that a test
+    can lay out files before the processor's store first looks at them. */
+class PresetStore : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        home = freshTemporaryFolder ("vorn2-preset-test");
+        scopedHome = std::make_unique<ScopedHome> (home);
+        folder = PresetManager::presetDirectory();
+        ASSERT_TRUE (folder.isAChildOf (home)) << folder.getFullPathName();
+    }
+
+    void TearDown() override
+    {
+        processor.reset();
+        scopedHome.reset();
+        home.deleteRecursively();
+    }
+
+    PresetManager& store()
+    {
+        if (processor == nullptr)
+            processor = makeProcessor();
+
+        return *processor->presetManager;
+    }
+
+    float depth() { return getParameter (*processor, "FlushDepth"); }
+
+    juce::String treeText()
+    {
+        return processor->getValueTreeState().copyState().toXmlString();
+    }
+
+    juce::File home, folder;
+    std::unique_ptr<ScopedHome> scopedHome;
+    std::unique_ptr<GuipluginAudioProcessor> processor;
+};
+
+//==============================================================================
+TEST_F (PresetStore, ListsFolderAndDirectSubFoldersInOneGoldenOrder)
+{
+    for (auto name : { "b", "A", "a", "10", "9", "_x", "Wide", ".hidden" })
+        writePreset (folder.getChildFile (juce::String (name) + ".preset"), 0.5f);
+
+    writePreset (folder.getChildFile ("Loud.PRESET"), 0.5f);
+    writePreset (folder.getChildFile ("x..preset"), 0.5f);        // "x." cannot name a preset
+    writePreset (folder.getChildFile ("Bad:name.preset"), 0.5f);  // nor can a name with ':'
+    writeFile (folder.getChildFile ("notes.txt"), "not a preset");
+    writeFile (folder.getChildFile (".presetsave.tmp"), "<Vorn2");  // a save that never finished
+    writePreset (folder.getChildFile ("Bank/Z.preset"), 0.5f);
+    writePreset (folder.getChildFile ("Bank/Y.preset"), 0.5f);
+    writePreset (folder.getChildFile ("Bank/y.PRESET"), 0.5f);
+    writeFile (folder.getChildFile ("Bank/readme.txt"), "");
+    writePreset (folder.getChildFile ("Bank/Deep/deep.preset"), 0.5f);  // two levels down: not listed
+    ASSERT_TRUE (folder.getChildFile ("Empty").createDirectory());
+
+    const std::vector<juce::String> golden { ".hidden", "10", "9", "A", "a", "b", "Y", "y", "Z", "Loud", "Wide", "_x" };
+    EXPECT_EQ (toVector (store().getAllPresets()), golden);
+
+    // The menu's view of the same order: sub-folders keep their place and hold their own presets.
+    std::vector<juce::String> shape;
+
+    for (const auto& entry : store().getPresetListing())
+    {
+        juce::String text = entry.name;
+
+        if (entry.isFolder)
+        {
+            juce::StringArray inner;
+
+            for (const auto& preset : entry.presets)
+            {
+                EXPECT_FALSE (preset.isFolder);
+                EXPECT_EQ (preset.file.getParentDirectory(), entry.file);
+                inner.add (preset.name);
+            }
+
+            text << "{" << inner.joinIntoString (",") << "}";
+        }
+
+        shape.push_back (text);
+    }
+
+    const std::vector<juce::String> goldenShape { ".hidden", "10", "9", "A", "a", "b", "Bank{Y,y,Z}", "Empty{}", "Loud", "Wide", "_x" };
+    EXPECT_EQ (shape, goldenShape);
+}
+
+TEST_F (PresetStore, ListingOrderComparesUpperCasedCharactersThenCase)
+{
+    const auto order = [this] (const char* first, const char* second)
+    {
+        return PresetManager::compareForListing (folder.getChildFile (first), folder.getChildFile (second));
+    };
+
+    EXPECT_LT (order ("A.preset", "b.preset"), 0);
+    EXPECT_LT (order ("b.preset", "Bank"), 0) << "the full stop sorts before letters";
+    EXPECT_LT (order ("10.preset", "9.preset"), 0) << "characters, not numbers";
+    EXPECT_GT (order ("_x.preset", "zz.preset"), 0) << "underscore after every letter";
+    EXPECT_LT (order ("A.preset", "a.preset"), 0) << "names equal but for case still have one order";
+    EXPECT_GT (order ("a.preset", "A.preset"), 0);
+    EXPECT_EQ (order ("a.preset", "a.preset"), 0);
+}
+
+TEST_F (PresetStore, MissingFolderListsNothing)
+{
+    store();
+    ASSERT_TRUE (folder.deleteRecursively());
+    EXPECT_TRUE (store().getAllPresets().isEmpty());
+    EXPECT_TRUE (store().getPresetListing().empty());
+}
+
+//==============================================================================
+struct Step
+{
+    bool forwards;
+    int index;
+    const char* current;
+    float depth;
+};
+
+void runSteps (PresetManager& store, GuipluginAudioProcessor& processor, const std::vector<Step>& steps)
+{
+    for (size_t i = 0; i < steps.size(); ++i)
+    {
+        const auto& step = steps[i];
+        const auto index = step.forwards ? store.loadNextPreset() : store.loadPreviousPreset();
+        EXPECT_EQ (index, step.index) << "step " << i;
+        EXPECT_EQ (store.getCurrentPreset(), step.current) << "step " << i;
+        EXPECT_NEAR (getParameter (processor, "FlushDepth"), step.depth, 1e-5) << "step " << i;
+    }
+}
+
+TEST_F (PresetStore, StepsWrapAroundTheEnds)
+{
+    writePreset (folder.getChildFile ("A.preset"), 0.1f);
+    writePreset (folder.getChildFile ("b.preset"), 0.2f);
+    writePreset (folder.getChildFile ("Bank/Wide.preset"), 0.3f);  // list: A, b, Wide
+    auto& presets = store();
+
+    // No current preset: next takes the first entry, previous the last.
+    runSteps (presets, *processor, { { true, 0, "A", 0.1f } });
+    presets.loadPreset ("");  // ignored
+    runSteps (presets, *processor, { { true, 1, "b", 0.2f }, { true, 2, "Wide", 0.3f }, { true, 0, "A", 0.1f },
+                                     { false, 2, "Wide", 0.3f }, { false, 1, "b", 0.2f }, { false, 0, "A", 0.1f } });
+
+    auto fresh = makeProcessor();
+    runSteps (*fresh->presetManager, *fresh, { { false, 2, "Wide", 0.3f } });
+
+    // "wide" is loaded but is no entry of the list (names there are compared with their case).
+    presets.loadPreset ("wide");
+    EXPECT_EQ (presets.getCurrentPreset(), "wide");
+    runSteps (presets, *processor, { { true, 0, "A", 0.1f } });
+    presets.loadPreset ("wide");
+    runSteps (presets, *processor, { { false, 2, "Wide", 0.3f } });
+}
+
+TEST_F (PresetStore, StepsMovePastRepeatedNames)
+{
+    // List: Loud (in Bank), Loud, Zed. A load by name takes the last match, the top-level Loud.
+    writePreset (folder.getChildFile ("Bank/Loud.preset"), 0.6f);
+    writePreset (folder.getChildFile ("Loud.preset"), 0.3f);
+    writePreset (folder.getChildFile ("Zed.preset"), 0.9f);
+    auto& presets = store();
+    ASSERT_EQ (toVector (presets.getAllPresets()), (std::vector<juce::String> { "Loud", "Loud", "Zed" }));
+
+    runSteps (presets, *processor, { { true, 0, "Loud", 0.3f }, { true, 1, "Loud", 0.3f }, { true, 2, "Zed", 0.9f },
+                                     { true, 0, "Loud", 0.3f }, { false, 2, "Zed", 0.9f }, { false, 1, "Loud", 0.3f },
+                                     { false, 0, "Loud", 0.3f }, { false, 2, "Zed", 0.9f } });
+}
+
+TEST_F (PresetStore, StepsOnAnEmptyFolderLoadNothing)
+{
+    auto& presets = store();
+    setParameter (*processor, "FlushDepth", 0.33f);
+    const auto before = treeText();
+
+    EXPECT_EQ (presets.loadNextPreset(), -1);
+    EXPECT_EQ (presets.loadPreviousPreset(), -1);
+    EXPECT_EQ (treeText(), before);
+    EXPECT_EQ (presets.getCurrentPreset(), "");
+}
+
+//==============================================================================
+TEST_F (PresetStore, SaveWritesTheWholeTreeUnderItsName)
+{
+    auto& presets = store();
+    setParameter (*processor, "FlushDepth", 0.8f);
+    setParameter (*processor, "TimeRateSync", 5.0f);
+
+    ASSERT_TRUE (presets.savePreset ("Wide"));
+    EXPECT_EQ (presets.getCurrentPreset(), "Wide");
+
+    const auto file = folder.getChildFile ("Wide.preset");
+    ASSERT_TRUE (file.existsAsFile());
+    EXPECT_EQ (snapshot (folder).size(), 1u) << "nothing but the preset file, no temporary left over";
+
+    const auto text = file.loadFileAsString();
+    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<Vorn2 ")) << text;
+    EXPECT_TRUE (text.contains ("\r\n  <PARAM ")) << "two blanks per level, CR LF line ends";
+
+    const auto xml = juce::parseXML (text);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getTagName(), "Vorn2");
+    EXPECT_EQ (xml->getStringAttribute ("presetName"), "Wide");
+
+    juce::StringArray ids;
+
+    for (auto* child : xml->getChildIterator())
+    {
+        EXPECT_EQ (child->getTagName(), "PARAM");
+        ids.add (child->getStringAttribute ("id"));
+
+        if (child->getStringAttribute ("id") == "FlushDepth")
+        {
+            EXPECT_NEAR (child->getDoubleAttribute ("value"), 0.8, 1e-6);
+        }
+        else if (child->getStringAttribute ("id") == "TimeRateSync")
+        {
+            EXPECT_NEAR (child->getDoubleAttribute ("value"), 5.0, 1e-6);
+        }
+    }
+
+    juce::StringArray expected;
+
+    for (auto* parameter : processor->getParameters())
+        expected.add (dynamic_cast<juce::RangedAudioParameter*> (parameter)->paramID);
+
+    ids.sort (false);
+    expected.sort (false);
+    EXPECT_EQ (ids, expected) << "one PARAM per parameter";
+}
+
+TEST_F (PresetStore, SaveOverwritesTheFileWhoseNameMatchesIgnoringCase)
+{
+    auto& presets = store();
+    setParameter (*processor, "FlushDepth", 0.8f);
+    ASSERT_TRUE (presets.savePreset ("Wide"));
+
+    setParameter (*processor, "FlushDepth", 0.7f);
+    ASSERT_TRUE (presets.savePreset ("wide"));
+    EXPECT_EQ (presets.getCurrentPreset(), "wide");
+
+    const auto files = snapshot (folder);
+    ASSERT_EQ (files.size(), 1u);
+    EXPECT_EQ (files.begin()->first, "Wide.preset") << "no second file that differs only in case";
+    EXPECT_EQ (juce::parseXML (files.begin()->second)->getStringAttribute ("presetName"), "wide");
+
+    setParameter (*processor, "FlushDepth", 0.1f);
+    presets.loadPreset ("WIDE");
+    EXPECT_NEAR (depth(), 0.7f, 1e-5);
+    EXPECT_EQ (presets.getCurrentPreset(), "WIDE") << "the name as the caller gave it";
+}
+
+TEST_F (PresetStore, SaveThatCannotWriteChangesNothing)
+{
+    // Runs as root too: a folder where the file should go cannot be replaced by a file, whatever
+    // the permissions (a read-only folder would not stop root).
+    auto& presets = store();
+    ASSERT_TRUE (presets.savePreset ("Before"));
+    writeFile (folder.getChildFile ("Wide.preset/keep.txt"), "kept");
+    setParameter (*processor, "FlushDepth", 0.9f);
+    const auto before = snapshot (home);
+
+    EXPECT_FALSE (presets.savePreset ("Wide"));
+    EXPECT_EQ (presets.getCurrentPreset(), "Before") << "a failed save does not name the current preset";
+    EXPECT_EQ (snapshot (home), before) << "no file written, replaced or left behind";
+}
+
+//==============================================================================
+TEST_F (PresetStore, LoadFindsANameAtAnyDepthIgnoringCase)
+{
+    writeFile (folder.getChildFile ("Bank/Deep/Deeper/Far.preset"),
+               presetText ({ { "FlushDepth", "0.25" }, { "FlushGain", "nan" }, { "FlushRate", "inf" } }, "Other"));
+    writeFile (folder.getChildFile ("Loud.PRESET"), presetText ({ { "FlushDepth", "0.75" } }));
+    auto& presets = store();
+    setParameter (*processor, "FlushComp", 10.0f);
+    setParameter (*processor, "FlushGain", 5.0f);
+    setParameter (*processor, "FlushRate", 2.0f);
+
+    presets.loadPreset ("far");
+    EXPECT_NEAR (depth(), 0.25f, 1e-5);
+    EXPECT_EQ (presets.getCurrentPreset(), "far");
+    EXPECT_NEAR (getParameter (*processor, "FlushGain"), 0.0f, 1e-5) << "not a number: the default";
+    EXPECT_NEAR (getParameter (*processor, "FlushRate"), 5.0f, 1e-5) << "infinite: the default";
+    EXPECT_NEAR (getParameter (*processor, "FlushComp"), 10.0f, 1e-5) << "missing from the file: kept";
+    EXPECT_EQ (processor->getValueTreeState().state.getType().toString(), "Other") << "the file's root tag stays";
+
+    presets.loadPreset ("LOUD");
+    EXPECT_NEAR (depth(), 0.75f, 1e-5) << "the extension's case does not matter either";
+    EXPECT_EQ (presets.getCurrentPreset(), "LOUD");
+}
+
+TEST_F (PresetStore, LoadOfARepeatedNameTakesTheLastInListOrder)
+{
+    writePreset (folder.getChildFile ("Bank/Loud.preset"), 0.6f);
+    writePreset (folder.getChildFile ("Loud.preset"), 0.3f);
+    auto& presets = store();
+
+    presets.loadPreset ("Loud");
+    EXPECT_NEAR (depth(), 0.3f, 1e-5) << "Bank comes before Loud.preset, so the folder's own file is last";
+
+    // Walked in order: Bank/Loud, Loud, Zed/Inner/loud, Zed/Loud (each folder entered where it stands).
+    writePreset (folder.getChildFile ("Zed/Loud.preset"), 0.9f);
+    writePreset (folder.getChildFile ("Zed/Inner/loud.preset"), 0.4f);
+
+    for (int i = 0; i < 3; ++i)
+    {
+        presets.loadPreset ("Loud");
+        EXPECT_NEAR (depth(), 0.9f, 1e-5);
+        setParameter (*processor, "FlushDepth", 0.5f);
+    }
+}
+
+TEST_F (PresetStore, LoadThatFindsNothingUsableChangesNothing)
+{
+    writeFile (folder.getChildFile ("Broken.preset"), "<Vorn2><PARAM id=\"FlushDepth\" value=\"0.9\"/>");
+    writeFile (folder.getChildFile ("Empty.preset"), "");
+    writePreset (folder.getChildFile ("Other.txt"), 0.9f);
+    auto& presets = store();
+    ASSERT_TRUE (presets.savePreset ("Kept"));
+    setParameter (*processor, "FlushDepth", 0.33f);
+    const auto before = treeText();
+
+    for (auto name : { "Broken", "Empty", "Missing", "Other", "Bank" })
+    {
+        presets.loadPreset (name);
+        EXPECT_EQ (treeText(), before) << name;
+        EXPECT_EQ (presets.getCurrentPreset(), "Kept") << name;
+    }
+}
+
+TEST_F (PresetStore, HostRestoreMovesTheCurrentNameWithTheState)
+{
+    auto& presets = store();
+    ASSERT_TRUE (presets.savePreset ("Wide"));
+
+    juce::MemoryBlock blob;
+    processor->getStateInformation (blob);
+    auto other = makeProcessor();
+    other->setStateInformation (blob.getData(), static_cast<int> (blob.getSize()));
+    EXPECT_EQ (other->presetManager->getCurrentPreset(), "Wide");
+
+    juce::MemoryBlock withoutName;
+    juce::AudioProcessor::copyXmlToBinary (juce::XmlElement ("Vorn2"), withoutName);
+    other->setStateInformation (withoutName.getData(), static_cast<int> (withoutName.getSize()));
+    EXPECT_EQ (other->presetManager->getCurrentPreset(), "");
+
+    ASSERT_TRUE (other->presetManager->savePreset ("Next"));
+    EXPECT_EQ (other->getValueTreeState().state.getProperty ("presetName").toString(), "Next")
+        << "the store follows the restored state, not the one it was built on";
+}
+
+//==============================================================================
+TEST_F (PresetStore, DeleteRemovesTheFileALoadWouldLoad)
+{
+    writePreset (folder.getChildFile ("A.preset"), 0.1f);
+    writePreset (folder.getChildFile ("b.preset"), 0.2f);
+    writePreset (folder.getChildFile ("Bank/Deep.preset"), 0.3f);
+    writePreset (folder.getChildFile ("Bank/Loud.preset"), 0.6f);
+    writePreset (folder.getChildFile ("Loud.preset"), 0.4f);
+    auto& presets = store();
+    presets.loadPreset ("A");
+
+    presets.deletePreset ("Deep");
+    EXPECT_FALSE (folder.getChildFile ("Bank/Deep.preset").exists()) << "a listed preset in a sub-folder can be deleted";
+    EXPECT_EQ (presets.getCurrentPreset(), "A") << "deleting another preset keeps the current one";
+
+    presets.deletePreset ("b");
+    EXPECT_FALSE (folder.getChildFile ("b.preset").exists());
+    EXPECT_EQ (presets.getCurrentPreset(), "A");
+
+    presets.deletePreset ("Loud");
+    EXPECT_FALSE (folder.getChildFile ("Loud.preset").exists()) << "the last match, as a load finds it";
+    EXPECT_TRUE (folder.getChildFile ("Bank/Loud.preset").exists());
+
+    presets.deletePreset ("Bank");
+    presets.deletePreset ("Missing");
+    EXPECT_TRUE (folder.getChildFile ("Bank").isDirectory()) << "a folder is no preset";
+    EXPECT_EQ (presets.getCurrentPreset(), "A");
+
+    presets.deletePreset ("a");
+    EXPECT_FALSE (folder.getChildFile ("A.preset").exists());
+    EXPECT_EQ (presets.getCurrentPreset(), "") << "the current preset, named in another case, is gone";
+    EXPECT_NEAR (depth(), 0.1f, 1e-5) << "deleting does not touch the parameters";
+}
+
+//==============================================================================
+// Names that must be refused outright: they change no file anywhere, read nothing, and leave the
+// tree and the current name as they were.
+TEST_F (PresetStore, UnsafeNamesTouchNothing)
+{
+    // Bait outside the preset folder, under the names an unchecked path would reach.
+    for (auto path : { "x.preset", "abs.preset", "Documents/x.preset", "Documents/MorvenLabs/x.preset",
+                       "Documents/MorvenLabs/Presets/x.preset" })
+        writePreset (home.getChildFile (path), 0.91f);
+
+    writePreset (folder.getChildFile ("a/b.preset"), 0.92f);
+    auto& presets = store();
+    ASSERT_TRUE (presets.savePreset ("Current"));
+    setParameter (*processor, "FlushDepth", 0.33f);
+
+    const auto absolute = home.getChildFile ("abs").getFullPathName();
+    const juce::String unsafeNames[] = {
+        "", " ", "   ", "\t", "..", ".", "../x", "../../x", "../../../x", "../../../../x", absolute, "~/x",
+        "a/b", "a\\b", "/", "\\", "x\ny", juce::String ("x") + juce::String::charToString (1) + "y",
+        juce::String ("x") + juce::String::charToString (0x7f) + "y", juce::String ("x") + juce::String::charToString (0x85) + "y",
+        "bad:name", "bad<", "bad>", "bad\"q", "bad|", "bad?", "bad*", "trailing.", "trailing ", "x."
+    };
+
+    const auto files = snapshot (home);
+    const auto tree = treeText();
+
+    for (const auto& name : unsafeNames)
+    {
+        EXPECT_FALSE (PresetManager::isValidPresetName (name)) << name;
+        EXPECT_FALSE (presets.savePreset (name)) << name;
+        presets.loadPreset (name);
+        presets.deletePreset (name);
+
+        EXPECT_EQ (snapshot (home), files) << name;
+        EXPECT_EQ (treeText(), tree) << name;
+        EXPECT_EQ (presets.getCurrentPreset(), "Current") << name;
+    }
+}
+
+// Unusual names that are fine as file names stay inside the preset folder.
+TEST_F (PresetStore, UnusualButSafeNamesStayInsideTheFolder)
+{
+    auto& presets = store();
+    const auto before = snapshot (home);
+
+    const juce::String names[] = { "~", "~x", "..x", "x..y", " leading", juce::CharPointer_UTF8 ("\xc3\x9cn\xc3\xaf" "code") };
+
+    for (const auto& name : names)
+    {
+        setParameter (*processor, "FlushDepth", 0.6f);
+        ASSERT_TRUE (presets.savePreset (name)) << name;
+
+        auto after = snapshot (home);
+        // Joined by hand: the framework's getChildFile would read a leading "~" as a home folder.
+        const auto relative = juce::File (folder.getFullPathName() + "/" + name + ".preset").getRelativePathFrom (home);
+        EXPECT_EQ (after.size(), before.size() + 1) << name;
+        EXPECT_EQ (after.count (relative), 1u) << name << " wrote elsewhere";
+
+        setParameter (*processor, "FlushDepth", 0.1f);
+        presets.loadPreset (name);
+        EXPECT_NEAR (depth(), 0.6f, 1e-5) << name;
+
+        presets.deletePreset (name);
+        EXPECT_EQ (snapshot (home), before) << name;
+    }
+}
+
+//==============================================================================
+struct DefaultPresetCase
+{
+    const char* label;
+    const char* path;
+    bool loads;
+};
+
+class DefaultPreset : public PresetStore, public testing::WithParamInterface<DefaultPresetCase>
+{
+};
+
+TEST_P (DefaultPreset, ProcessorLoadsItWhenBuilt)
+{
+    const auto& row = GetParam();
+
+    if (juce::String (row.path).isNotEmpty())
+        writeFile (folder.getChildFile (row.path), presetText ({ { "FlushDepth", "0.8" }, { "FlushOn", "0" } }));
+
+    auto& presets = store();
+    EXPECT_NEAR (depth(), row.loads ? 0.8f : 0.5f, 1e-5);
+    EXPECT_NEAR (getParameter (*processor, "FlushOn"), row.loads ? 0.0f : 1.0f, 1e-5);
+    EXPECT_EQ (presets.getCurrentPreset(), row.loads ? "default" : "");
+
+    juce::MemoryBlock blob;
+    processor->getStateInformation (blob);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (blob.getData(), static_cast<int> (blob.getSize()));
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getStringAttribute ("presetName"), row.loads ? "default" : "");
+}
+
+INSTANTIATE_TEST_SUITE_P (Locations, DefaultPreset,
+                          testing::Values (DefaultPresetCase { "InTheFolder", "default.preset", true },
+                                           DefaultPresetCase { "DeepAndInAnotherCase", "Bank/Deep/DEFAULT.Preset", true },
+                                           DefaultPresetCase { "Absent", "", false },
+                                           DefaultPresetCase { "OnlyASimilarName", "defaults.preset", false }),
+                          [] (const testing::TestParamInfo<DefaultPresetCase>& row) { return std::string (row.param.label); });
+
+TEST_F (PresetStore, ProcessorIgnoresADefaultThatIsNotXml)
+{
+    writeFile (folder.getChildFile ("default.preset"), "FlushDepth=0.8");
+    store();
+    EXPECT_NEAR (depth(), 0.5f, 1e-5);
+    EXPECT_EQ (store().getCurrentPreset(), "");
+}
+
+TEST_F (PresetStore, MissingFolderIsCreatedWithItsParents)
+{
+    ASSERT_FALSE (home.getChildFile ("Documents").exists());
+    store();
+    EXPECT_TRUE (folder.isDirectory());
+}
+
+TEST_F (PresetStore, FolderThatCannotBeCreatedLeavesAWorkingProcessor)
+{
+    // A regular file where the documents folder should be: no folder can be made below it, not
+    // even by root.
+    const auto documents = home.getChildFile ("Documents");
+    writeFile (documents, "in the way");
+    auto& presets = store();
+
+    EXPECT_FALSE (folder.exists());
+    EXPECT_TRUE (presets.getAllPresets().isEmpty());
+    EXPECT_EQ (presets.loadNextPreset(), -1);
+    EXPECT_EQ (presets.loadPreviousPreset(), -1);
+
+    setParameter (*processor, "FlushDepth", 0.7f);
+    EXPECT_FALSE (presets.savePreset ("Wide"));
+    EXPECT_EQ (presets.getCurrentPreset(), "");
+    presets.loadPreset ("Wide");
+    presets.deletePreset ("Wide");
+    EXPECT_NEAR (depth(), 0.7f, 1e-5);
+    EXPECT_EQ (documents.loadFileAsString(), "in the way");
+    EXPECT_EQ (snapshot (home).size(), 1u);
+}
+
+TEST_F (PresetStore, LinksPointingBackUpDoNotTrapTheSearch)
+{
+    writePreset (folder.getChildFile ("Bank/Deep/Far.preset"), 0.25f);
+    ASSERT_TRUE (folder.createSymbolicLink (folder.getChildFile ("Bank/Up"), false));
+    ASSERT_TRUE (folder.getChildFile ("Bank").createSymbolicLink (folder.getChildFile ("Bank/Deep/Back"), false));
+    ASSERT_TRUE (folder.createSymbolicLink (folder.getChildFile ("Loop"), false));
+    auto& presets = store();
+
+    presets.loadPreset ("Far");
+    EXPECT_NEAR (depth(), 0.25f, 1e-5);
+    presets.loadPreset ("Missing");
+    presets.deletePreset ("Missing");
+    EXPECT_EQ (presets.getCurrentPreset(), "Far");
+
+    // A linked sub-folder is listed like any other (here it shows the folder's own presets: none).
+    EXPECT_TRUE (presets.getAllPresets().isEmpty());
+    presets.deletePreset ("Far");
+    EXPECT_FALSE (folder.getChildFile ("Bank/Deep/Far.preset").exists());
+}
+} // namespace
