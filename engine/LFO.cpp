@@ -1,0 +1,385 @@
+#include "LFO.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr float pi = 3.1415927f;
+constexpr float halfPi = 1.5707964f;
+constexpr float twentiethPi = 0.15707964f;
+
+/** A division index as the table takes it, whatever arrives (NaN and out-of-range values included). */
+int divisionIndexOf (float value) noexcept
+{
+    if (! (value > 0.0f))
+        return 0;
+
+    return value >= 8.0f ? 8 : static_cast<int> (value);
+}
+} // namespace
+
+LFO::LFO (double* hostBpmToUse, float* ppqPositionToUse, bool* isPlayingToUse, GainHistoryBuffer* gainHistoryToUse)
+    : hostBpm (hostBpmToUse), ppqPosition (ppqPositionToUse), isPlaying (isPlayingToUse), gainHistory (gainHistoryToUse)
+{
+}
+
+//==============================================================================
+void LFO::prepare (const juce::dsp::ProcessSpec& spec)
+{
+    const auto newSampleRate = spec.sampleRate;
+
+    // Periods and phases are counted in samples: at a new sample rate they are recomputed so that the
+    // curve keeps its rate in hertz (or its division at the tempo) and its place in the cycle.
+    if (sampleRate > 0.0 && newSampleRate > 0.0 && newSampleRate != sampleRate && period > 0)
+    {
+        changePeriod (period, halfPeriod, phase, computePeriod (currentRateIsSync, currentRate, lastTempo, newSampleRate));
+
+        if (crossfading.load (std::memory_order_relaxed))
+            changePeriod (pendingPeriod, pendingHalfPeriod, pendingPhase,
+                          computePeriod (lastRateIsSync, lastRate, lastTempo, newSampleRate));
+    }
+
+    sampleRate = newSampleRate;
+    sampleRateFloat = static_cast<float> (newSampleRate);
+
+    if (sampleRate > 0.0)
+        depthSmoother.reset (sampleRate, 0.5); // also ends a glide in progress at its target
+
+    const auto capacity = juce::jmax (1, static_cast<int> (spec.maximumBlockSize));
+    gainBuffer.setSize (1, capacity);
+    pendingGainBuffer.setSize (1, capacity);
+}
+
+void LFO::process (const juce::dsp::ProcessContextReplacing<float>& context)
+{
+    auto& block = context.getOutputBlock();
+    const double tempo = *hostBpm;
+
+    // Without a usable tempo the block passes untouched and nothing of the curve moves.
+    if (! (tempo > 0.0) || ! std::isfinite (tempo))
+        return;
+
+    if (! (sampleRate > 0.0))
+        return;
+
+    const bool sync = syncOn.load (std::memory_order_relaxed);
+    const float rate = sync ? static_cast<float> (divisionIndexOf (syncIndex.load (std::memory_order_relaxed)))
+                            : rateHz.load (std::memory_order_relaxed);
+
+    if (period == 0)
+    {
+        period = computePeriod (sync, rate, tempo, sampleRate);
+        halfPeriod = static_cast<int> (0.5f * static_cast<float> (period));
+        currentRate = rate;
+        currentRateIsSync = sync;
+    }
+
+    bool commit = true;
+
+    if (commitPending.compare_exchange_strong (commit, false))
+    {
+        phase = pendingPhase;
+        period = pendingPeriod;
+        halfPeriod = pendingHalfPeriod;
+        currentRate = lastRate;
+        currentRateIsSync = lastRateIsSync;
+        crossfading.store (false);
+    }
+
+    followTempo (tempo);
+    updateRate (sync, rate, tempo);
+
+    // A running fade is rendered in the mode it began in, whatever the switch says now.
+    const bool fading = crossfading.load (std::memory_order_relaxed);
+    const bool blockIsSync = fading ? lastRateIsSync : currentRateIsSync;
+    const int divisionIndex = divisionIndexOf (fading ? lastRate : currentRate);
+
+    depthSmoother.setTargetValue (depth.load (std::memory_order_relaxed));
+
+    double step = 1.0;
+    int cyclePeriod = period;
+    int pendingCyclePeriod = pendingPeriod;
+
+    if (blockIsSync)
+    {
+        deriveBlockStartPhases (fading, divisionIndex);
+
+        // The three shortest divisions run their phase in a domain scaled by the division's length:
+        // it advances that much per sample and wraps at the period times it.
+        const auto m = syncDivisionBeats[static_cast<std::size_t> (divisionIndex)];
+
+        if (m <= 1.0f)
+        {
+            step = m;
+            cyclePeriod = juce::jmax (1, static_cast<int> (static_cast<float> (period) * m));
+            pendingCyclePeriod = juce::jmax (1, static_cast<int> (static_cast<float> (pendingPeriod) * m));
+        }
+    }
+
+    renderAndApply (block, step, cyclePeriod, pendingCyclePeriod);
+
+    if (fading)
+    {
+        crossfadeAmount += crossfadeStep;
+
+        if (crossfadeAmount >= 1.0f)
+        {
+            crossfadeAmount = 0.0f;
+            commitPending.store (true);
+        }
+    }
+}
+
+//==============================================================================
+int LFO::computePeriod (bool sync, float rate, double tempo, double rateOfSamples) const noexcept
+{
+    double samples;
+
+    if (sync)
+        samples = rateOfSamples / ((tempo / 60.0) / static_cast<double> (syncDivisionBeats[static_cast<std::size_t> (divisionIndexOf (rate))]));
+    else
+        samples = rateOfSamples / static_cast<double> (rate);
+
+    if (! (samples < static_cast<double> (maxPeriod)))
+        return maxPeriod;
+
+    if (samples < static_cast<double> (minPeriod))
+        return minPeriod;
+
+    return static_cast<int> (samples);
+}
+
+void LFO::changePeriod (int& periodToChange, int& halfPeriodToChange, int& phaseToChange, int newPeriod) noexcept
+{
+    if (newPeriod == periodToChange)
+        return;
+
+    if (periodToChange > 0)
+        phaseToChange = static_cast<int> (static_cast<double> (phaseToChange) * newPeriod / periodToChange);
+
+    periodToChange = newPeriod;
+    halfPeriodToChange = static_cast<int> (0.5f * static_cast<float> (newPeriod));
+}
+
+void LFO::followTempo (double tempo) noexcept
+{
+    // A synced curve follows the tempo at every block; its phase comes from the host position anyway.
+    lastTempo = tempo;
+
+    if (currentRateIsSync)
+        changePeriod (period, halfPeriod, phase, computePeriod (true, currentRate, tempo, sampleRate));
+
+    if (lastRateIsSync && crossfading.load (std::memory_order_relaxed))
+        changePeriod (pendingPeriod, pendingHalfPeriod, pendingPhase, computePeriod (true, lastRate, tempo, sampleRate));
+}
+
+void LFO::updateRate (bool sync, float rate, double tempo) noexcept
+{
+    // A switch of mode is a change of rate even when hertz and division index are equal in number.
+    if (rate == lastRate && sync == lastRateIsSync)
+        return;
+
+    // A change during a fade waits for the commit; the first block after it starts the next fade.
+    if (! crossfading.load (std::memory_order_relaxed))
+    {
+        pendingPeriod = computePeriod (sync, rate, tempo, sampleRate);
+        pendingHalfPeriod = static_cast<int> (0.5f * static_cast<float> (pendingPeriod));
+        lastRate = rate;
+        lastRateIsSync = sync;
+        pendingPhase = static_cast<int> (static_cast<float> (pendingPeriod) * (static_cast<float> (phase) / static_cast<float> (period)));
+    }
+
+    crossfading.store (true);
+}
+
+void LFO::deriveBlockStartPhases (bool fading, int divisionIndex) noexcept
+{
+    const auto m = syncDivisionBeats[static_cast<std::size_t> (divisionIndex)];
+    const auto q = *ppqPosition;
+    const double position = std::isfinite (q) ? static_cast<double> (q) : 0.0;
+
+    // Worked in double, where every step is exact for any finite position; the results are the
+    // single-precision values.
+    float cyclePosition;
+
+    if (divisionIndex < 3)
+    {
+        // Quarter notes already run in the current cycle (not divided by the division's length).
+        cyclePosition = static_cast<float> (position - std::trunc (position / m) * m);
+    }
+    else
+    {
+        // Fraction of the cycle already run, counted from the last multiple of the division.
+        const double whole = std::trunc (position);
+        const double cycleStart = whole - std::fmod (whole, static_cast<double> (static_cast<int> (m)));
+        cyclePosition = static_cast<float> ((position - cycleStart) / m);
+    }
+
+    phase = static_cast<int> (std::nearbyint (static_cast<float> (period) * cyclePosition));
+
+    if (fading)
+        pendingPhase = static_cast<int> (std::nearbyint (static_cast<float> (pendingPeriod) * cyclePosition));
+}
+
+void LFO::renderAndApply (juce::dsp::AudioBlock<float>& block, double step, int cyclePeriod, int pendingCyclePeriod)
+{
+    const bool fading = crossfading.load (std::memory_order_relaxed);
+    const auto numSamples = static_cast<int> (block.getNumSamples());
+    const auto numChannels = juce::jmin (2, static_cast<int> (block.getNumChannels()));
+    const auto capacity = gainBuffer.getNumSamples();
+
+    // The smoothing and swing depend only on each curve's cycle length, which is fixed for the block.
+    const auto factors = getRateFactors (cyclePeriod);
+    const auto pendingFactors = fading ? getRateFactors (pendingCyclePeriod) : factors;
+
+    double curvePhase = phase;
+    double pendingCurvePhase = pendingPhase;
+
+    auto* gains = gainBuffer.getWritePointer (0);
+    auto* pendingGains = pendingGainBuffer.getWritePointer (0);
+
+    const auto x = crossfadeAmount;
+    const auto oneMinusX = 1.0f - x;
+
+    // A block longer than the buffers (not prepared for) is rendered in pieces; the curve runs on.
+    for (int start = 0; start < numSamples; start += capacity)
+    {
+        const auto count = juce::jmin (capacity, numSamples - start);
+
+        for (int i = 0; i < count; ++i)
+        {
+            const auto d = depthSmoother.getNextValue();
+            gains[i] = generateSample (curvePhase, step, cyclePeriod, halfPeriod, d, factors);
+            auto historyValue = gains[i];
+
+            if (fading)
+            {
+                pendingGains[i] = generateSample (pendingCurvePhase, step, pendingCyclePeriod, pendingHalfPeriod, d, pendingFactors);
+                historyValue = (historyValue + pendingGains[i]) * 0.5f;
+            }
+
+            gainHistory->push (historyValue);
+        }
+
+        for (int channel = 0; channel < numChannels; ++channel)
+        {
+            auto* samples = block.getChannelPointer (static_cast<std::size_t> (channel)) + start;
+
+            if (! fading)
+            {
+                juce::FloatVectorOperations::multiply (samples, gains, count);
+                continue;
+            }
+
+            for (int i = 0; i < count; ++i)
+            {
+                const auto input = samples[i];
+                samples[i] = input * gains[i] * oneMinusX + input * pendingGains[i] * x;
+            }
+        }
+    }
+
+    phase = static_cast<int> (curvePhase);
+    pendingPhase = static_cast<int> (pendingCurvePhase);
+}
+
+//==============================================================================
+float LFO::getShapeValue (float x, float cycle, bool attack) const noexcept
+{
+    const auto t = (x / cycle) * pi;
+
+    if (attack)
+    {
+        const auto s = attackAngleStart.load (std::memory_order_relaxed);
+        const auto e = attackAngleEnd.load (std::memory_order_relaxed);
+        const auto b = attackBias.load (std::memory_order_relaxed);
+
+        const auto k = std::min (10.0f, 1.0f / std::max (0.01f, e - s));
+        const auto angle = k * t - (k - 1.0f) * s * halfPi * halfPi;
+        auto v = (1.0f + std::sin (angle - halfPi)) * b + (1.0f - b) * std::sin (angle);
+
+        // Before the angle reaches 0 the attack fades in over a raised cosine a twentieth of the
+        // cycle wide, so the curve starts from silence rather than from a negative swing.
+        const auto fadeEnd = (halfPi - halfPi / k) * (s * halfPi);
+
+        if (t < fadeEnd)
+        {
+            auto r = (t - (fadeEnd - twentiethPi)) / twentiethPi;
+            r = std::min (r, 1.0f);
+            r = std::max (r, 0.0f);
+            v = v * (1.0f - std::cos (pi * r)) * 0.5f;
+        }
+
+        return v;
+    }
+
+    const auto s = releaseAngleStart.load (std::memory_order_relaxed);
+    const auto e = releaseAngleEnd.load (std::memory_order_relaxed);
+    const auto b = releaseBias.load (std::memory_order_relaxed);
+
+    const auto k = 1.0f / std::max (0.01f, e - s);
+    const auto angle = k * t - (k - 1.0f) * (s + 1.0f) * halfPi;
+    return (1.0f + std::sin (angle + halfPi)) * b + (1.0f - b) * std::sin (angle);
+}
+
+LFO::RateFactors LFO::getRateFactors (int cycle) const noexcept
+{
+    RateFactors factors;
+    const auto cycleRate = static_cast<float> (sampleRate / static_cast<double> (static_cast<float> (cycle)));
+
+    // Fast cycles are smoothed longer and swing less, so that they do not click.
+    if (cycleRate > 8.0f)
+    {
+        factors.swing = std::pow (8.0f / cycleRate, 0.5f);
+        factors.smoothingTime = 0.02f * factors.swing;
+    }
+    else
+    {
+        factors.smoothingTime = 0.001f;
+        factors.swing = 1.0f;
+    }
+
+    factors.smoothingCoefficient = 1.0f - std::exp (-1.0f / (sampleRateFloat * factors.smoothingTime));
+    return factors;
+}
+
+float LFO::generateSample (double& curvePhase, double step, int cycle, int half, float depthNow) noexcept
+{
+    return generateSample (curvePhase, step, cycle, half, depthNow, getRateFactors (cycle));
+}
+
+float LFO::generateSample (double& curvePhase, double step, int cycle, int half, float depthNow, const RateFactors& factors) noexcept
+{
+    // A synced pump holds still while the host's transport stands.
+    if (! *isPlaying && syncOn.load (std::memory_order_relaxed))
+        return 1.0f;
+
+    smoothingTime = factors.smoothingTime;
+    smoothingCoefficient = factors.smoothingCoefficient;
+
+    const auto x = static_cast<float> (curvePhase);
+    const auto p = static_cast<float> (cycle);
+    auto v = getShapeValue (x, p, static_cast<float> (half) > x);
+
+    // The last 15 % of the cycle blends into the start of the next one, so the cycle joins up
+    // without a step whatever the release does.
+    const auto blendLength = 0.15f * p;
+
+    if (x > p - blendLength)
+    {
+        const auto w = (1.0f - std::cos ((p - x) / blendLength * pi)) * 0.5f;
+        const auto nextCycleStart = getShapeValue (x - p, p, true);
+        v = v * w + (1.0f - w) * nextCycleStart;
+    }
+
+    envelope = envelope + (v - envelope) * smoothingCoefficient;
+    const auto gain = 1.0f - (1.0f - factors.swing * envelope) * depthNow;
+
+    curvePhase += step;
+
+    if (curvePhase >= static_cast<double> (cycle))
+        curvePhase -= static_cast<double> (cycle);
+
+    return gain;
+}
