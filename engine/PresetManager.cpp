@@ -146,7 +146,18 @@ int PresetManager::compareForListing (const juce::File& first, const juce::File&
 
 bool PresetManager::isInsidePresetFolder (const juce::File& file) const
 {
-    return file.isAChildOf (presetFolder);
+    // The framework compares paths as text, so "folder/../x" would pass as a child: every step
+    // below the folder must be a real name.
+    if (! file.isAChildOf (presetFolder))
+        return false;
+
+    const auto below = file.getFullPathName().substring (presetFolder.getFullPathName().length());
+
+    for (const auto& step : juce::StringArray::fromTokens (below, "/\\", ""))
+        if (step == "." || step == "..")
+            return false;
+
+    return true;
 }
 
 std::vector<PresetManager::ListingEntry> PresetManager::getPresetListing() const

@@ -579,6 +579,11 @@ struct DefaultPresetCase
     bool loads;
 };
 
+void PrintTo (const DefaultPresetCase& row, std::ostream* out)
+{
+    *out << (*row.path != 0 ? row.path : "no file");
+}
+
 class DefaultPreset : public PresetStore, public testing::WithParamInterface<DefaultPresetCase>
 {
 };
