@@ -6,17 +6,22 @@
 #include <cstdlib>
 #include <map>
 #include <optional>
+#include <stdexcept>
 #include <unistd.h>
 
 using namespace vorn2::test;
 
 namespace
 {
+/** A new folder that no other test process can be given too (tests run in parallel). */
 juce::File freshTemporaryFolder (const juce::String& prefix)
 {
-    auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile (prefix, {}, false);
-    folder.createDirectory();
-    return folder;
+    auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile (prefix + "-XXXXXX").getFullPathName().toStdString();
+
+    if (::mkdtemp (pattern.data()) == nullptr)
+        throw std::runtime_error ("cannot make a temporary folder: " + pattern);
+
+    return juce::File (pattern);
 }
 
 /** Points HOME at `folder` for as long as it lives. */
