@@ -1,0 +1,84 @@
+#include "MessageThreadStandIn.h"
+
+// The framework's message thread talks to the X11 window system, whose declarations need the X headers.
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_audio_plugin_client/utility/juce_LinuxMessageThread.h>
+
+#include <memory>
+#include <mutex>
+
+namespace vorn2::module
+{
+namespace
+{
+/*  Owns the running message thread. It is a DeletedAtShutdown object so that the framework's
+    shut-down stops the thread before it deletes the message manager; since those objects go newest
+    first, the thread is handed to a new owner after every processor creation, which keeps the owner
+    behind the singletons (X11 connection, timer thread) that the thread itself uses. */
+class MessageThreadOwner final : public juce::DeletedAtShutdown
+{
+public:
+    explicit MessageThreadOwner (std::unique_ptr<juce::MessageThread> t) : thread (std::move (t)) {}
+    ~MessageThreadOwner() override;
+
+    std::unique_ptr<juce::MessageThread> releaseThread() { return std::move (thread); }
+    bool isRunning() const { return thread != nullptr && thread->isRunning(); }
+
+private:
+    std::unique_ptr<juce::MessageThread> thread;
+};
+
+std::recursive_mutex ownerLock;
+MessageThreadOwner* currentOwner = nullptr;
+
+MessageThreadOwner::~MessageThreadOwner()
+{
+    {
+        const std::lock_guard<std::recursive_mutex> lock (ownerLock);
+        if (currentOwner == this)
+            currentOwner = nullptr;
+    }
+    thread.reset();   // stops the dispatch loop and joins the thread
+}
+}
+
+void ensureMessageThreadRunning()
+{
+    const std::lock_guard<std::recursive_mutex> lock (ownerLock);
+
+    std::unique_ptr<juce::MessageThread> thread;
+    if (currentOwner != nullptr)
+    {
+        thread = currentOwner->releaseThread();
+        auto* old = currentOwner;
+        currentOwner = nullptr;
+        delete old;   // holds no thread any more; deleting it only leaves the shut-down list
+    }
+
+    if (thread == nullptr)
+        thread = std::make_unique<juce::MessageThread>();
+
+    currentOwner = new MessageThreadOwner (std::move (thread));
+}
+
+bool isMessageThreadRunning()
+{
+    const std::lock_guard<std::recursive_mutex> lock (ownerLock);
+    return currentOwner != nullptr && currentOwner->isRunning();
+}
+}
+
+// The wrapper reaches the plug-in's factory function, createPluginFilter(), through the link's --wrap
+// (on its mangled name, _Z18createPluginFilterv): the real one is the engine's. The message thread is
+// started right after, so that the processor's own timers run from the start. Should the name not
+// match, the link fails on the unresolved __real_ symbol.
+extern "C" juce::AudioProcessor* __real__Z18createPluginFilterv();
+extern "C" juce::AudioProcessor* __wrap__Z18createPluginFilterv();
+
+extern "C" juce::AudioProcessor* __wrap__Z18createPluginFilterv()
+{
+    auto* processor = __real__Z18createPluginFilterv();
+    vorn2::module::ensureMessageThreadRunning();
+    return processor;
+}

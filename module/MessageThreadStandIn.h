@@ -1,0 +1,22 @@
+// The module's message thread on Linux.
+//
+// On Windows the host's own message loop runs the framework's messages. Nothing inside an AAX host on
+// Linux does, so the module runs the framework's Linux plug-in message thread itself (the same thread
+// class the framework's other Linux plug-in wrappers use): it becomes the framework's message thread
+// and services timers, asynchronous updates and the window's X11 events.
+//
+// The thread starts with the first processor the framework's AAX wrapper creates (the wrapper calls
+// the plug-in's factory function at registration and for every instance; the link wraps that function,
+// see MessageThreadStandIn.cpp) and stops when the framework shuts down, which happens when the last
+// wrapper object is released; a later instance starts it again.
+#pragma once
+
+namespace vorn2::module
+{
+/** Starts the message thread if it is not running (and keeps its shut-down ordered behind the
+    framework singletons that exist by now). Call with the framework initialised. */
+void ensureMessageThreadRunning();
+
+/** True while the module's message thread runs. */
+bool isMessageThreadRunning();
+}
