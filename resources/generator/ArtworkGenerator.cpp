@@ -106,7 +106,7 @@ void paintKnob (Graphics& g, Rectangle<float> area, float value, const KnobStyle
     {
         const auto a = startAngle + (endAngle - startAngle) * (float) i / (float) (style.numTicks - 1);
         const auto major = (i == 0 || i == style.numTicks - 1 || i == style.numTicks / 2);
-        const auto r0 = rArc + t * 0.9f, r1 = rArc + t * (major ? 2.1f : 1.6f);
+        const auto r0 = rArc + t * 0.85f, r1 = rArc + t * (major ? 1.55f : 1.3f);
         Line<float> tick (c.getPointOnCircumference (r0, a), c.getPointOnCircumference (r1, a));
         g.setColour (value * (endAngle - startAngle) + startAngle >= a - 1.0e-4f ? style.accent.withMultipliedAlpha (0.85f) : Palette::tick);
         g.drawLine (tick, size * (major ? 0.012f : 0.008f));
@@ -490,31 +490,30 @@ void paintBackground (Graphics& g, int w, int h)
     for (auto p : { Point<float> (10.0f, 10.0f), Point<float> (W - 10.0f, 10.0f), Point<float> (10.0f, H - 10.0f), Point<float> (W - 10.0f, H - 10.0f) })
         screw (g, p);
 
-    // Header: maker and the preset bar (box 40,33 150x20; buttons from x 224 to 322 at y 36).
+    // Header: maker and the preset bar (box 40,33 150x20; buttons from x 224 to 322 at y 36, whose
+    // icons carry their own plates).
     caption (g, "MORVENLABS", 115.0f, 12.0f, 9.0f, Palette::subLabel);
     bevelRecess (g, { 36.0f, 30.0f, 158.0f, 26.0f }, 5.0f);
     g.setColour (Palette::accent.withAlpha (0.7f));
     g.fillRoundedRectangle ({ 41.0f, 52.0f, 148.0f, 1.5f }, 0.7f);
-    bevelRecess (g, { 219.0f, 32.0f, 48.0f, 24.0f }, 5.0f);
-    bevelRecess (g, { 276.0f, 32.0f, 51.0f, 24.0f }, 5.0f);
-    caption (g, "PRESET", 243.0f, 14.0f, 8.0f, Palette::subLabel);
-    caption (g, "STORE", 301.5f, 14.0f, 8.0f, Palette::subLabel);
+    caption (g, "PRESET", 243.0f, 20.0f, 8.0f, Palette::subLabel);
+    caption (g, "STORE", 301.5f, 20.0f, 8.0f, Palette::subLabel);
 
-    // Meter (strips at 297,50 and 297,59, 90 x 26, lit in their top third).
-    bevelRecess (g, { 290.0f, 60.0f, 103.0f, 24.0f }, 4.0f);
-    g.setFont (labelFont (7.5f, 0.1f));
-    g.setColour (Palette::subLabel);
-    // (The bars sit inside this recess: rows 51-58 and 60-67 are the LED rows; the labels sit left.)
-    caption (g, "L", 286.0f, 50.0f, 7.5f, Palette::subLabel);
-    caption (g, "R", 286.0f, 59.0f, 7.5f, Palette::subLabel);
+    // Meter: the bars are 90 wide at x 297, lit in rows 51-58 (left) and 60-67 (right).
+    bevelRecess (g, { 293.0f, 48.0f, 98.0f, 22.0f }, 4.0f);
+    caption (g, "L", 288.0f, 49.0f, 7.0f, Palette::subLabel);
+    caption (g, "R", 288.0f, 58.0f, 7.0f, Palette::subLabel);
 
     // Product name to the right of the display.
+    const auto logoFont = labelFont (34.0f, 0.08f);
+    const auto logoWidth = logoFont.getStringWidthFloat ("VORN2");
+    const auto logoX = 330.0f - logoWidth * 0.5f;
+    g.setFont (logoFont);
     g.setColour (Palette::label);
-    g.setFont (labelFont (34.0f, 0.08f));
-    g.drawText ("VORN", Rectangle<float> (252.0f, 84.0f, 100.0f, 36.0f), Justification::centredLeft, false);
+    g.drawText ("VORN", Rectangle<float> (logoX, 80.0f, 120.0f, 36.0f), Justification::centredLeft, false);
     g.setColour (Palette::accent);
-    g.drawText ("2", Rectangle<float> (252.0f + labelFont (34.0f, 0.08f).getStringWidthFloat ("VORN") + 1.0f, 84.0f, 30.0f, 36.0f), Justification::centredLeft, false);
-    caption (g, "BAND PUMP", 300.0f, 116.0f, 8.0f, Palette::subLabel);
+    g.drawText ("2", Rectangle<float> (logoX + logoFont.getStringWidthFloat ("VORN"), 80.0f, 30.0f, 36.0f), Justification::centredLeft, false);
+    caption (g, "BAND PUMP", 330.0f, 113.0f, 8.0f, Palette::subLabel);
 
     // Gain-curve display (58,87 187x89).
     sectionPanel (g, { 48.0f, 78.0f, 207.0f, 108.0f });
@@ -531,8 +530,8 @@ void paintBackground (Graphics& g, int w, int h)
 
     // Shape section: bias knobs (27,205 and 176,205, 117x98) and the angle sliders below them.
     sectionPanel (g, { 12.0f, 192.0f, 302.0f, 170.0f });
-    caption (g, "ATTACK BIAS", 85.5f, 198.0f);
-    caption (g, "RELEASE BIAS", 234.5f, 198.0f);
+    caption (g, "ATTACK BIAS", 85.5f, 196.0f);
+    caption (g, "RELEASE BIAS", 234.5f, 196.0f);
     // Angle slider slots, centred on the thumbs' row (y 319).
     for (auto slot : { Range<float> (40.0f, 152.0f), Range<float> (190.0f, 302.0f) })
     {
@@ -549,7 +548,7 @@ void paintBackground (Graphics& g, int w, int h)
 
     // Crossover slider (325,210 58x221): thumbs' centres run from y 239 (top) to 402 (bottom).
     sectionPanel (g, { 318.0f, 192.0f, 75.0f, 248.0f });
-    caption (g, "BANDS", 355.5f, 198.0f);
+    caption (g, "BANDS", 355.5f, 196.0f);
     bevelRecess (g, { 349.0f, 232.0f, 10.0f, 177.0f }, 5.0f);
     g.setFont (labelFont (7.0f, 0.05f));
     for (auto f : { 20.0, 100.0, 1000.0, 10000.0, 20000.0 })
@@ -574,16 +573,27 @@ void paintBackground (Graphics& g, int w, int h)
     caption (g, "RATE", 190.5f, 604.0f, 11.0f);
     g.setColour (Colours::black.withAlpha (0.35f));
     g.drawEllipse (Rectangle<float> (136.0f, 136.0f).withCentre ({ 190.5f, 536.0f }), 2.0f);
-    // A vent grille on the right.
-    for (int i = 0; i < 9; ++i)
-        bevelRecess (g, { 312.0f, 480.0f + 22.0f * (float) i, 60.0f, 6.0f }, 3.0f);
+    // A perforated grille on the right.
+    for (int row = 0; row < 17; ++row)
+        for (int col = 0; col < 6; ++col)
+        {
+            const auto cx = 322.0f + 10.0f * (float) col + ((row % 2) != 0 ? 5.0f : 0.0f);
+            const auto cy = 476.0f + 12.0f * (float) row;
+            if (cx > 376.0f)
+                continue;
+            const auto hole = Rectangle<float> (6.0f, 6.0f).withCentre ({ cx, cy });
+            g.setColour (Palette::recess);
+            g.fillEllipse (hole);
+            g.setColour (Colours::white.withAlpha (0.07f));
+            g.drawEllipse (hole.translated (0.0f, 0.8f), 0.6f);
+        }
 
     // Power (150,762 37x34) and the footer plate.
     caption (g, "POWER", 168.5f, 742.0f, 9.0f);
     g.setColour (Palette::accent.withAlpha (0.5f));
     g.drawLine (40.0f, 779.0f, 130.0f, 779.0f, 1.0f);
     g.drawLine (207.0f, 779.0f, 361.0f, 779.0f, 1.0f);
-    caption (g, "MORVENLABS  \xc2\xb7  VORN2", W * 0.5f, 822.0f, 9.0f, Palette::subLabel);
+    caption (g, String (CharPointer_UTF8 ("MORVENLABS  \xc2\xb7  VORN2")), W * 0.5f, 822.0f, 9.0f, Palette::subLabel);
 }
 
 //==============================================================================
@@ -610,8 +620,8 @@ using Painter = std::function<Image()>;
 
 std::map<String, Painter> painters()
 {
-    const KnobStyle mix { Palette::accent, 0.33f, 0.215f, 0.05f, 11 };
-    const KnobStyle bias { Palette::accentViolet, 0.35f, 0.225f, 0.055f, 9 };
+    const KnobStyle mix { Palette::accent, 0.26f, 0.175f, 0.046f, 11 };
+    const KnobStyle bias { Palette::accentViolet, 0.32f, 0.21f, 0.052f, 9 };
 
     return {
         { "vrn2_mixknob.png", [mix] { return drawStrip (357, 330, 64, [mix] (Graphics& g, int k) { paintKnob (g, { 357.0f, 330.0f }, (float) k / 63.0f, mix); }); } },
