@@ -6,6 +6,7 @@
 // the window never reads get a small plate. Lighting is the same everywhere: one light from the top
 // left, so highlights sit on upper-left edges and shadows fall to the lower right. The output depends
 // on nothing but this program and the font, so the build reproduces the same files every time.
+#include <juce_events/juce_events.h>
 #include <juce_graphics/juce_graphics.h>
 
 #include <cmath>
@@ -649,6 +650,9 @@ int main (int argc, char** argv)
         std::cerr << "usage: vorn2_artwork <font file> <output folder> <file name>...\n";
         return 2;
     }
+
+    // The framework's font and glyph caches are released at its shut-down.
+    ScopedJuceInitialiser_GUI framework;
 
     MemoryBlock fontData;
     if (! File (String (argv[1])).loadFileAsData (fontData) || fontData.getSize() == 0)
