@@ -121,12 +121,15 @@ bool PresetManager::isValidPresetName (const juce::String& name)
     if (name.trim().isEmpty() || name.endsWithChar ('.') || name.endsWithChar (' '))
         return false;
 
+    // Separators, and what some file systems refuse or read as wildcards, devices or streams.
+    static const juce::String refused { "/\\<>:\"|?*" };
+
     for (auto text = name.getCharPointer(); ! text.isEmpty();)
     {
         const auto c = text.getAndAdvance();
         const bool isControl = c < 0x20 || (c >= 0x7f && c < 0xa0);
 
-        if (isControl || juce::String ("/\\<>:\"|?*").containsChar (c))
+        if (isControl || refused.containsChar (c))
             return false;
     }
 
