@@ -2,6 +2,7 @@
 
 #include "ParameterIDs.h"
 #include "ParameterState.h"
+#include "PluginEditor.h"
 
 #include <cmath>
 
@@ -110,7 +111,7 @@ void GuipluginAudioProcessor::releaseResources() {}
 
 juce::AudioProcessorEditor* GuipluginAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new GuipluginAudioProcessorEditor (*this);
 }
 
 bool GuipluginAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -193,8 +194,16 @@ void GuipluginAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
 
     // A host should prepare for a longer block first; if one does not, the block is processed in
     // slices that fit the band buffers rather than allocating here.
+    const auto blockStartPpq = static_cast<double> (ppqPosition);
+
     for (int start = 0; start < buffer.getNumSamples(); start += preparedBlockSize)
+    {
+        // Each slice sees the transport where it starts, so a synced curve runs on rather than repeating.
+        if (start > 0 && isPlaying)
+            ppqPosition = static_cast<float> (blockStartPpq + start * hostBpm / 60.0 / preparedSampleRate);
+
         processSlice (buffer, start, juce::jmin (preparedBlockSize, buffer.getNumSamples() - start));
+    }
 }
 
 void GuipluginAudioProcessor::updateTransport()

@@ -263,3 +263,25 @@ TEST (PeakFollower, JumpsUpAtOnceAndFallsWithATenthOfASecond)
         level = follower.process (0.0f);
     EXPECT_NEAR (level, std::exp (-1.0f), 1e-3f) << "the release still takes 0.1 s at the new rate";
 }
+
+TEST (AudioPath, ABlockLongerThanPreparedKeepsASyncedCurveRunning)
+{
+    // One processor prepared for the host's blocks, one for a quarter of them: the second cuts each
+    // block into slices, and each slice must see the transport where it starts.
+    Rig whole (48000, 2, 1024), sliced (48000, 2, 256);
+    for (auto* rig : { &whole, &sliced })
+    {
+        setParameter (*rig->processor, "FlushDepth", 1.0f);
+        setParameter (*rig->processor, "TimeRateSync", 0.0f); // 1/32: several cycles per block
+        rig->block = 1024;
+    }
+
+    const auto input = sine (1000, 48000, 48000);
+    const auto a = whole.runMono (input);
+    const auto b = sliced.runMono (input);
+
+    double worst = 0.0;
+    for (size_t i = 24000; i < a.size(); ++i)
+        worst = std::max (worst, static_cast<double> (std::abs (a[i] - b[i])));
+    EXPECT_LT (worst, 1.0e-3);
+}
