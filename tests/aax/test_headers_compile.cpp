@@ -1,14 +1,22 @@
 // Every header the framework's AAX wrapper includes must be self-contained and give what the wrapper
-// uses; this unit includes them in the wrapper's order and uses the shapes it relies on.
+// uses; this unit includes them in the wrapper's order (AAX_Exports.cpp too, which a module's unit
+// includes once) and uses the shapes it relies on.
 #include <AAX_Version.h>
 
 static_assert (AAX_SDK_CURRENT_REVISION >= AAX_SDK_2p3p0_REVISION, "the wrapper needs 2.3.0 or higher");
 
+#include <AAX_Exports.cpp>
 #include <AAX_ICollection.h>
 #include <AAX_IComponentDescriptor.h>
 #include <AAX_IEffectDescriptor.h>
 #include <AAX_IPropertyMap.h>
+#include <AAX_CEffectParameters.h>
 #include <AAX_Errors.h>
+#include <AAX_CBinaryTaperDelegate.h>
+#include <AAX_CBinaryDisplayDelegate.h>
+#include <AAX_CLinearTaperDelegate.h>
+#include <AAX_CNumberDisplayDelegate.h>
+#include <AAX_CEffectGUI.h>
 #include <AAX_IViewContainer.h>
 #include <AAX_ITransport.h>
 #include <AAX_IMIDINode.h>
