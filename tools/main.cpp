@@ -1,8 +1,13 @@
 // vorn2: renders, describes and shows the Vorn2 plug-in from the command line.
 #include "CommandLine.h"
 #include "RenderCommand.h"
+#include "ShowCommand.h"
 
 #include <juce_events/juce_events.h>
+
+#if VORN2_HAS_TESTHOST
+ #include "Describe.h"
+#endif
 
 #include <iostream>
 
@@ -12,7 +17,8 @@ const char* const usage =
     "usage: vorn2 <command> [options]\n"
     "commands:\n"
     "  render     render audio through the plug-in (vorn2 render --help)\n"
-    "  describe   load a module and print what it registers\n";
+    "  describe   load a module and print what it registers\n"
+    "  show       open the plug-in's window while it runs (vorn2 show --help)\n";
 
 int dispatch (const std::vector<std::string>& args)
 {
@@ -35,6 +41,33 @@ int dispatch (const std::vector<std::string>& args)
         }
         return vorn2::cli::runRender (rest, std::cout, std::cerr);
     }
+
+    if (command == "show")
+    {
+        if (wantsHelp)
+        {
+            std::cout << vorn2::cli::showUsage;
+            return 0;
+        }
+        return vorn2::cli::runShow (rest, std::cout, std::cerr);
+    }
+
+#if VORN2_HAS_TESTHOST
+    if (command == "describe")
+    {
+        if (wantsHelp)
+        {
+            std::cout << "usage: vorn2 describe [MODULE]\n"
+                         "Loads an AAX module through its exports as a host does and prints what it registers.\n"
+                         "Without MODULE: " VORN2_DEFAULT_MODULE "\n";
+            return 0;
+        }
+        if (rest.size() > 1)
+            throw vorn2::cli::UsageError ("describe takes at most one module path");
+
+        return runDescribe (rest.empty() ? std::string (VORN2_DEFAULT_MODULE) : rest[0], std::cout, std::cerr);
+    }
+#endif
 
     throw vorn2::cli::UsageError ("unknown command '" + command + "' (try vorn2 --help)");
 }
