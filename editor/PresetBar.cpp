@@ -1,0 +1,117 @@
+// The preset bar of the editor: the preset menu, the box's listener and the four click actions.
+#include "PluginEditor.h"
+
+void GuipluginAudioProcessorEditor::refreshPresetList()
+{
+    presetBox.clear (juce::dontSendNotification);
+
+    // The store's listing, so that the menu's items stand in the order of the store's list and a
+    // list index is the index of the same preset among the box's items.
+    auto* rootMenu = presetBox.getRootMenu();
+    int itemId = 1;
+
+    for (const auto& entry : presetManagerRef.getPresetListing())
+    {
+        if (entry.isFolder)
+        {
+            juce::PopupMenu subMenu;
+
+            for (const auto& preset : entry.presets)
+                subMenu.addItem (itemId++, preset.name, true);
+
+            rootMenu->addSubMenu (entry.name, subMenu, true);
+        }
+        else
+        {
+            rootMenu->addItem (itemId++, entry.name, true);
+        }
+    }
+
+    showCurrentPreset();
+}
+
+void GuipluginAudioProcessorEditor::showCurrentPreset()
+{
+    // Selects the first item whose text is the name; an empty name shows "Default".
+    presetBox.setText (presetManagerRef.getCurrentPreset(), juce::dontSendNotification);
+}
+
+void GuipluginAudioProcessorEditor::comboBoxChanged (juce::ComboBox*)
+{
+    const auto index = presetBox.getSelectedItemIndex();
+    presetManagerRef.loadPreset (presetBox.getItemText (index));
+}
+
+//==============================================================================
+void GuipluginAudioProcessorEditor::savePresetAction()
+{
+    // The host may delete the editor while the dialog's modal loop runs; everything after the loop
+    // first checks that it is still there.
+    const juce::Component::SafePointer<GuipluginAudioProcessorEditor> editor (this);
+
+    CreatePresetWindow window;
+    window.setLookAndFeel (&presetLookAndFeel);
+
+    if (auto* nameEditor = window.getTextEditor ("PresetName"))
+        nameEditor->setText (presetManagerRef.getCurrentPreset(), false);
+
+    activeDialog = &window;
+    const auto result = window.runModalLoop();
+
+    if (editor == nullptr)
+        return;
+
+    activeDialog = nullptr;
+
+    if (result != 1)
+        return;
+
+    const auto name = window.getTextEditorContents ("PresetName");
+
+    // A name that cannot name a preset file changes nothing, nor does a save that fails.
+    if (! PresetManager::isValidPresetName (name))
+        return;
+
+    const auto wasListed = presetManagerRef.getAllPresets().contains (name);
+
+    if (! presetManagerRef.savePreset (name))
+        return;
+
+    if (wasListed)
+        showCurrentPreset();
+    else
+        refreshPresetList();
+}
+
+void GuipluginAudioProcessorEditor::deletePresetAction()
+{
+    const juce::Component::SafePointer<GuipluginAudioProcessorEditor> editor (this);
+
+    CreateDeleteAlertWindow window;
+    window.setLookAndFeel (&presetLookAndFeel);
+
+    activeDialog = &window;
+    const auto result = window.runModalLoop();
+
+    if (editor == nullptr)
+        return;
+
+    activeDialog = nullptr;
+    window.setLookAndFeel (nullptr);
+
+    if (result != 1)
+        return;
+
+    presetManagerRef.deletePreset (presetManagerRef.getCurrentPreset());
+    refreshPresetList();
+}
+
+void GuipluginAudioProcessorEditor::stepPresetAction (bool forwards)
+{
+    const auto index = forwards ? presetManagerRef.loadNextPreset() : presetManagerRef.loadPreviousPreset();
+
+    if (index < 0)
+        presetBox.setSelectedId (0, juce::dontSendNotification);
+    else
+        presetBox.setSelectedItemIndex (index, juce::dontSendNotification);
+}

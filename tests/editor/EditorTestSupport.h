@@ -1,0 +1,296 @@
+#pragma once
+
+// What the window tests share: a private HOME and settings folder per test, a bare X server made
+// usable, the framework's assertion output watched, the message loop run until a condition holds,
+// and a check that runs one test in a child process so that the framework's leak report (printed
+// when a process ends) can fail it.
+#include "PluginEditor.h"
+#include "PluginProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace vorn2::test
+{
+inline juce::File freshFolder (const juce::String& prefix)
+{
+    auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile (prefix, {}, false);
+    folder.createDirectory();
+    return folder;
+}
+
+/** A bare X server (Xvfb without a window manager) lacks the ICCCM atoms that the framework's X11
+    windows take for granted; this makes them before the framework first talks to the server and
+    keeps a connection open, because a bare server forgets its atoms when its last client goes. */
+class WindowManagerAtoms
+{
+public:
+    WindowManagerAtoms()
+    {
+        const char* display = std::getenv ("DISPLAY");
+        library = (display != nullptr && *display != 0) ? dlopen ("libX11.so.6", RTLD_LAZY | RTLD_LOCAL) : nullptr;
+
+        if (library == nullptr)
+            return;
+
+        using OpenDisplay = void* (*) (const char*);
+        using InternAtom = unsigned long (*) (void*, const char*, int);
+        const auto openDisplay = reinterpret_cast<OpenDisplay> (dlsym (library, "XOpenDisplay"));
+        const auto internAtom = reinterpret_cast<InternAtom> (dlsym (library, "XInternAtom"));
+        closeDisplay = reinterpret_cast<CloseDisplay> (dlsym (library, "XCloseDisplay"));
+
+        if (openDisplay == nullptr || internAtom == nullptr || closeDisplay == nullptr)
+            return;
+
+        connection = openDisplay (nullptr);
+
+        if (connection != nullptr)
+            for (const auto* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE", "WM_STATE" })
+                internAtom (connection, name, 0);
+    }
+
+    ~WindowManagerAtoms()
+    {
+        if (connection != nullptr)
+            closeDisplay (connection);
+        if (library != nullptr)
+            dlclose (library);
+    }
+
+private:
+    using CloseDisplay = int (*) (void*);
+    void* library = nullptr;
+    void* connection = nullptr;
+    CloseDisplay closeDisplay = nullptr;
+};
+
+/** Points HOME at `folder` for as long as it lives. */
+class ScopedHome
+{
+public:
+    explicit ScopedHome (const juce::File& folder)
+    {
+        if (const char* home = std::getenv ("HOME"))
+            previous = home;
+        ::setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
+    }
+
+    ~ScopedHome()
+    {
+        if (previous)
+            ::setenv ("HOME", previous->c_str(), 1);
+        else
+            ::unsetenv ("HOME");
+    }
+
+private:
+    std::optional<std::string> previous;
+};
+
+/** Captures what the process writes to stderr (where the framework's debug build reports failed
+    assertions) while it lives, and hands it on to the real stderr when it goes. */
+class StderrCapture
+{
+public:
+    StderrCapture()
+    {
+        std::fflush (stderr);
+        file = std::tmpfile();
+        saved = ::dup (STDERR_FILENO);
+        if (file != nullptr && saved >= 0)
+            ::dup2 (::fileno (file), STDERR_FILENO);
+    }
+
+    ~StderrCapture()
+    {
+        const auto text = stop();
+        std::fputs (text.toRawUTF8(), stderr);
+        if (file != nullptr)
+            std::fclose (file);
+    }
+
+    /** Everything captured so far; capturing ends. */
+    juce::String stop()
+    {
+        if (saved >= 0)
+        {
+            std::fflush (stderr);
+            ::dup2 (saved, STDERR_FILENO);
+            ::close (saved);
+            saved = -1;
+
+            std::rewind (file);
+            char buffer[4096];
+            size_t n;
+            while ((n = std::fread (buffer, 1, sizeof (buffer), file)) > 0)
+                captured += juce::String::fromUTF8 (buffer, (int) n);
+        }
+        return captured;
+    }
+
+private:
+    std::FILE* file = nullptr;
+    int saved = -1;
+    juce::String captured;
+};
+
+/** The framework's failed assertions and leak reports in `text`, one per line. */
+inline juce::String frameworkComplaints (const juce::String& text)
+{
+    juce::StringArray lines, complaints;
+    lines.addLines (text);
+    for (const auto& line : lines)
+        if (line.contains ("JUCE Assertion failure") || line.contains ("Leaked objects detected"))
+            complaints.add (line);
+    return complaints.joinIntoString ("\n");
+}
+
+/** Runs the message loop until `done` holds or `timeoutMs` has passed; returns `done()`. */
+inline bool runUntil (const std::function<bool()>& done, int timeoutMs = 5000)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
+    while (! done() && std::chrono::steady_clock::now() < deadline)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    return done();
+}
+
+inline void pumpMessages (int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+/** Runs the disabled test `testName` (Suite.DISABLED_Name) of this program in a child process with the
+    same environment and returns what it printed and whether it passed. The child's output includes
+    the framework's leak report, which only appears when a process ends. */
+struct ChildRun
+{
+    bool passed = false;
+    juce::String output;
+};
+
+inline ChildRun runInChildProcess (const juce::String& testName)
+{
+    char path[4096] = {};
+    const auto length = ::readlink ("/proc/self/exe", path, sizeof (path) - 1);
+    ChildRun run;
+    if (length <= 0)
+        return run;
+
+    juce::ChildProcess child;
+    const juce::StringArray args { juce::String (path), "--gtest_also_run_disabled_tests", "--gtest_filter=" + testName };
+    if (! child.start (args, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+        return run;
+
+    run.output = child.readAllProcessOutput();
+    child.waitForProcessToFinish (60000);
+    run.passed = child.getExitCode() == 0 && run.output.contains ("[  PASSED  ] 1 test");
+    return run;
+}
+
+/** Sets `id` as the host does, from whichever thread calls it. */
+inline void setParameter (GuipluginAudioProcessor& processor, const juce::String& id, float value)
+{
+    auto* parameter = processor.getValueTreeState().getParameter (id);
+    parameter->beginChangeGesture();
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    parameter->endChangeGesture();
+}
+
+inline float parameterValue (GuipluginAudioProcessor& processor, const juce::String& id)
+{
+    return processor.getValueTreeState().getRawParameterValue (id)->load();
+}
+
+/** A fresh HOME (so a fresh preset folder) and a settings folder of its own for each test, with the
+    bare X server made usable. The processor is built on demand, after the test has laid out files. */
+class EditorTestBase : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        home = freshFolder ("vorn2-editor-home");
+        scopedHome = std::make_unique<ScopedHome> (home);
+        settingsFolder = home.getChildFile ("settings");
+        GuipluginAudioProcessorEditor::setSettingsFolderOverride (settingsFolder);
+        presetFolder = PresetManager::presetDirectory();
+        ASSERT_TRUE (presetFolder.isAChildOf (home)) << presetFolder.getFullPathName();
+    }
+
+    void TearDown() override
+    {
+        closeEditor();
+        ownedProcessor.reset();
+        GuipluginAudioProcessorEditor::setSettingsFolderOverride ({});
+        scopedHome.reset();
+        home.deleteRecursively();
+    }
+
+    GuipluginAudioProcessor& getProcessor()
+    {
+        if (ownedProcessor == nullptr)
+            ownedProcessor.reset (static_cast<GuipluginAudioProcessor*> (createPluginFilter()));
+        return *ownedProcessor;
+    }
+
+    GuipluginAudioProcessorEditor& openEditor()
+    {
+        editor.reset (dynamic_cast<GuipluginAudioProcessorEditor*> (getProcessor().createEditorIfNeeded()));
+        return *editor;
+    }
+
+    /** Deletes the editor as the framework's wrapper does. */
+    void closeEditor()
+    {
+        if (editor != nullptr)
+        {
+            ownedProcessor->editorBeingDeleted (editor.get());
+            editor.reset();
+        }
+    }
+
+    juce::File settingsFile() const { return settingsFolder.getChildFile ("Vorn2.settings"); }
+
+    void writeSizeRatio (const juce::String& text)
+    {
+        ASSERT_TRUE (settingsFolder.createDirectory());
+        juce::XmlElement root ("PROPERTIES");
+        auto* value = root.createNewChildElement ("VALUE");
+        value->setAttribute ("name", "sizeRatio");
+        value->setAttribute ("val", text);
+        ASSERT_TRUE (root.writeTo (settingsFile()));
+    }
+
+    std::optional<juce::String> storedSizeRatio() const
+    {
+        if (auto xml = juce::parseXML (settingsFile()))
+            for (auto* value : xml->getChildWithTagNameIterator ("VALUE"))
+                if (value->getStringAttribute ("name") == "sizeRatio")
+                    return value->getStringAttribute ("val");
+        return std::nullopt;
+    }
+
+    template <typename ComponentType = juce::Component>
+    ComponentType* child (const juce::String& name)
+    {
+        for (auto* c : editor->getChildren())
+            if (c->getName() == name)
+                return dynamic_cast<ComponentType*> (c);
+        return nullptr;
+    }
+
+    inline static WindowManagerAtoms windowManagerAtoms;
+    juce::File home, settingsFolder, presetFolder;
+    std::unique_ptr<ScopedHome> scopedHome;
+    std::unique_ptr<GuipluginAudioProcessor> ownedProcessor;
+    std::unique_ptr<GuipluginAudioProcessorEditor> editor;
+};
+} // namespace vorn2::test
