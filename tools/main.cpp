@@ -5,6 +5,10 @@
 
 #include <juce_events/juce_events.h>
 
+#if VORN2_HAS_TESTHOST
+ #include "Describe.h"
+#endif
+
 #include <iostream>
 
 namespace
@@ -47,6 +51,23 @@ int dispatch (const std::vector<std::string>& args)
         }
         return vorn2::cli::runShow (rest, std::cout, std::cerr);
     }
+
+#if VORN2_HAS_TESTHOST
+    if (command == "describe")
+    {
+        if (wantsHelp)
+        {
+            std::cout << "usage: vorn2 describe [MODULE]\n"
+                         "Loads an AAX module through its exports as a host does and prints what it registers.\n"
+                         "Without MODULE: " VORN2_DEFAULT_MODULE "\n";
+            return 0;
+        }
+        if (rest.size() > 1)
+            throw vorn2::cli::UsageError ("describe takes at most one module path");
+
+        return runDescribe (rest.empty() ? std::string (VORN2_DEFAULT_MODULE) : rest[0], std::cout, std::cerr);
+    }
+#endif
 
     throw vorn2::cli::UsageError ("unknown command '" + command + "' (try vorn2 --help)");
 }
