@@ -43,10 +43,10 @@ MessageThreadOwner::~MessageThreadOwner()
 }
 }
 
-void ensureMessageThreadRunning()
+namespace
 {
-    const std::lock_guard<std::recursive_mutex> lock (ownerLock);
-
+std::unique_ptr<juce::MessageThread> takeThreadFromOwner()
+{
     std::unique_ptr<juce::MessageThread> thread;
     if (currentOwner != nullptr)
     {
@@ -55,11 +55,27 @@ void ensureMessageThreadRunning()
         currentOwner = nullptr;
         delete old;   // holds no thread any more; deleting it only leaves the shut-down list
     }
+    return thread;
+}
+}
 
+void ensureMessageThreadRunning()
+{
+    const std::lock_guard<std::recursive_mutex> lock (ownerLock);
+
+    auto thread = takeThreadFromOwner();
     if (thread == nullptr)
         thread = std::make_unique<juce::MessageThread>();
 
     currentOwner = new MessageThreadOwner (std::move (thread));
+}
+
+void keepShutdownOrder()
+{
+    const std::lock_guard<std::recursive_mutex> lock (ownerLock);
+
+    if (auto thread = takeThreadFromOwner())
+        currentOwner = new MessageThreadOwner (std::move (thread));
 }
 
 bool isMessageThreadRunning()

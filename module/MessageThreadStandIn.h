@@ -17,6 +17,11 @@ namespace vorn2::module
     framework singletons that exist by now). Call with the framework initialised. */
 void ensureMessageThreadRunning();
 
+/** Hands a running message thread to a new owner, so that the framework's shut-down, which deletes its
+    shut-down objects newest first, stops the thread before it deletes the singletons made since (the
+    desktop and window objects a new window brings). Does nothing when no thread runs. */
+void keepShutdownOrder();
+
 /** True while the module's message thread runs. */
 bool isMessageThreadRunning();
 }

@@ -1,0 +1,71 @@
+// The GUI object's host entry points, taken under the framework's message-manager lock.
+//
+// The host calls the GUI object on its own user-interface thread. On Linux that is not the framework's
+// message thread (the module runs its own, see MessageThreadStandIn.h), so building the editor, putting
+// it into the host's window and deleting it must hold the message-manager lock, as the framework's other
+// Linux plug-in wrappers do in their GUI entry points; while it is held the message thread waits, and no
+// timer, repaint or asynchronous update runs against a half-built or half-deleted editor.
+//
+// The three entry points that do this work are the GUI base's Initialize (which builds the editor),
+// SetViewContainer (attach and detach) and Uninitialize; the framework's GUI class inherits them, so its
+// table of virtual functions refers to them by name, and the link wraps those names (module/CMakeLists.txt)
+// with the functions below. A name that no longer matches fails the link on the unresolved __real_ symbol.
+#include "MessageThreadStandIn.h"
+
+#include <juce_events/juce_events.h>
+
+#include <AAX.h>
+#include <ACFUnknown.h>
+
+class AAX_CEffectGUI;
+
+namespace
+{
+/** Holds the message-manager lock while the module's message thread runs; on the way out it keeps the
+    thread's shut-down behind whatever the call created (see keepShutdownOrder). */
+struct ScopedGuiLock
+{
+    ScopedGuiLock()
+    {
+        if (vorn2::module::isMessageThreadRunning())
+            lock = std::make_unique<juce::MessageManagerLock>();
+    }
+    ~ScopedGuiLock()
+    {
+        vorn2::module::keepShutdownOrder();
+    }
+    std::unique_ptr<juce::MessageManagerLock> lock;
+};
+}
+
+extern "C"
+{
+AAX_Result __real__ZN14AAX_CEffectGUI10InitializeEP11IACFUnknown (AAX_CEffectGUI*, IACFUnknown*);
+AAX_Result __real__ZN14AAX_CEffectGUI16SetViewContainerEP11IACFUnknown (AAX_CEffectGUI*, IACFUnknown*);
+AAX_Result __real__ZN14AAX_CEffectGUI12UninitializeEv (AAX_CEffectGUI*);
+
+AAX_Result __wrap__ZN14AAX_CEffectGUI10InitializeEP11IACFUnknown (AAX_CEffectGUI*, IACFUnknown*);
+AAX_Result __wrap__ZN14AAX_CEffectGUI16SetViewContainerEP11IACFUnknown (AAX_CEffectGUI*, IACFUnknown*);
+AAX_Result __wrap__ZN14AAX_CEffectGUI12UninitializeEv (AAX_CEffectGUI*);
+
+// AAX_CEffectGUI::Initialize (IACFUnknown*)
+AAX_Result __wrap__ZN14AAX_CEffectGUI10InitializeEP11IACFUnknown (AAX_CEffectGUI* self, IACFUnknown* unknown)
+{
+    const ScopedGuiLock lock;
+    return __real__ZN14AAX_CEffectGUI10InitializeEP11IACFUnknown (self, unknown);
+}
+
+// AAX_CEffectGUI::SetViewContainer (IACFUnknown*)
+AAX_Result __wrap__ZN14AAX_CEffectGUI16SetViewContainerEP11IACFUnknown (AAX_CEffectGUI* self, IACFUnknown* container)
+{
+    const ScopedGuiLock lock;
+    return __real__ZN14AAX_CEffectGUI16SetViewContainerEP11IACFUnknown (self, container);
+}
+
+// AAX_CEffectGUI::Uninitialize()
+AAX_Result __wrap__ZN14AAX_CEffectGUI12UninitializeEv (AAX_CEffectGUI* self)
+{
+    const ScopedGuiLock lock;
+    return __real__ZN14AAX_CEffectGUI12UninitializeEv (self);
+}
+}

@@ -1,0 +1,139 @@
+// Shared pieces of the end-to-end tests: the real module through the test host on one side, the engine's
+// processor driven directly on the other, and a signal that exercises both.
+#pragma once
+
+#include "ModuleRender.h"
+#include "PluginProcessor.h"
+
+#include <gtest/gtest.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <cmath>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vorn2::moduletest
+{
+inline std::unique_ptr<testhost::ModuleHost> openModule()
+{
+    std::string error;
+    auto host = testhost::ModuleHost::Open (VORN2_MODULE_PATH, error);
+    EXPECT_NE (host, nullptr) << error;
+    return host;
+}
+
+/** A few seconds' worth of something with low, middle and high content and level changes. */
+inline juce::AudioBuffer<float> makeSignal (int channels, int samples, double sampleRate)
+{
+    juce::AudioBuffer<float> signal (channels, samples);
+    juce::Random random (1234);
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < samples; ++i)
+        {
+            const double t = i / sampleRate;
+            const double envelope = 0.5 + 0.5 * std::sin (2.0 * juce::MathConstants<double>::pi * 1.5 * t);
+            signal.setSample (c, i, (float) (0.3 * std::sin (2.0 * juce::MathConstants<double>::pi * (60.0 + 7 * c) * t)
+                                             + 0.3 * envelope * std::sin (2.0 * juce::MathConstants<double>::pi * 1000.0 * t)
+                                             + 0.1 * (random.nextFloat() * 2.0f - 1.0f)));
+        }
+    return signal;
+}
+
+/** Blocks of the given size (the last one shorter) through the module instance. */
+inline juce::AudioBuffer<float> renderThroughModule (testhost::ModuleInstance& instance, const juce::AudioBuffer<float>& input, int blockSize)
+{
+    juce::AudioBuffer<float> output (input.getNumChannels(), input.getNumSamples());
+    for (int start = 0; start < input.getNumSamples(); start += blockSize)
+    {
+        const int n = std::min (blockSize, input.getNumSamples() - start);
+        std::vector<const float*> in;
+        std::vector<float*> out;
+        for (int c = 0; c < input.getNumChannels(); ++c)
+        {
+            in.push_back (input.getReadPointer (c, start));
+            out.push_back (output.getWritePointer (c, start));
+        }
+        EXPECT_EQ (instance.Process (in.data(), out.data(), n), AAX_SUCCESS);
+    }
+    return output;
+}
+
+/** The play head a host reports through the module: positions quantised to 960000 ticks a quarter. */
+struct TickPlayHead : juce::AudioPlayHead
+{
+    double bpm = 120.0, sampleRate = 48000.0;
+    bool playing = true;
+    int64_t position = 0;
+
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setBpm (bpm);
+        info.setIsPlaying (playing);
+        const auto ticks = (int64_t) std::llround ((double) position / sampleRate * bpm / 60.0 * 960000.0);
+        info.setPpqPosition (playing ? (double) ticks / 960000.0 : 0.0);
+        info.setTimeInSamples (position);
+        return info;
+    }
+};
+
+/** The same blocks through the processor itself, prepared as the framework's wrapper prepares it. The
+    settings are normalised values by parameter ID. */
+inline juce::AudioBuffer<float> renderDirect (const juce::AudioBuffer<float>& input, double sampleRate, int blockSize,
+                                              const std::map<std::string, double>& settings = {}, bool bypassed = false)
+{
+    std::unique_ptr<juce::AudioProcessor> processor (createPluginFilter());
+    const auto set = input.getNumChannels() == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (set);
+    layout.outputBuses.add (set);
+    EXPECT_TRUE (processor->setBusesLayout (layout));
+
+    for (auto* parameter : processor->getParameters())
+        if (auto* withID = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
+            if (auto found = settings.find (withID->paramID.toStdString()); found != settings.end())
+                parameter->setValue ((float) found->second);
+
+    TickPlayHead playHead;
+    playHead.sampleRate = sampleRate;
+    processor->setPlayHead (&playHead);
+    processor->setRateAndBufferSizeDetails (sampleRate, 1024);
+    processor->prepareToPlay (sampleRate, 1024);
+    if (blockSize > 1024)
+    {
+        processor->setRateAndBufferSizeDetails (sampleRate, blockSize);
+        processor->prepareToPlay (sampleRate, blockSize);
+    }
+
+    juce::AudioBuffer<float> output (input);
+    juce::MidiBuffer midi;
+    for (int start = 0; start < input.getNumSamples(); start += blockSize)
+    {
+        const int n = std::min (blockSize, input.getNumSamples() - start);
+        juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), output.getNumChannels(), start, n);
+        playHead.position = start;
+        if (bypassed)
+            processor->processBlockBypassed (block, midi);
+        else
+            processor->processBlock (block, midi);
+    }
+    processor->setPlayHead (nullptr);
+    return output;
+}
+
+inline void expectIdentical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    ASSERT_EQ (a.getNumChannels(), b.getNumChannels());
+    ASSERT_EQ (a.getNumSamples(), b.getNumSamples());
+    for (int c = 0; c < a.getNumChannels(); ++c)
+        for (int i = 0; i < a.getNumSamples(); ++i)
+            if (a.getSample (c, i) != b.getSample (c, i))
+            {
+                FAIL() << "channel " << c << " sample " << i << ": " << a.getSample (c, i) << " != " << b.getSample (c, i);
+            }
+}
+
+inline std::vector<std::string> closeModule (testhost::ModuleHost& host) { return host.Close(); }
+}

@@ -1,0 +1,186 @@
+// The window through the GUI object and the test host's view container, in a real X11 window.
+#include "ModuleTestSupport.h"
+
+#include <AAX_Errors.h>
+
+#include <atomic>
+#include <functional>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#if VORN2_HAVE_X11
+ #include <X11/Xlib.h>
+ #undef Status   // Xlib's macro would shadow ModuleInstance::Status
+#endif
+
+using namespace vorn2;
+
+#if VORN2_HAVE_X11
+namespace
+{
+/** The host's own window, into which the module puts its editor. */
+struct HostWindow
+{
+    HostWindow()
+    {
+        for (int attempt = 0; attempt < 20 && display == nullptr; ++attempt)
+        {
+            display = XOpenDisplay (nullptr);
+            if (display == nullptr)
+                std::this_thread::sleep_for (std::chrono::milliseconds (50));
+        }
+        if (display == nullptr)
+            return;
+        // A bare X server (Xvfb without a window manager) lacks the window-manager atoms that a desktop
+        // has; the framework takes them as given, so the host makes sure they exist.
+        for (const char* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "WM_CHANGE_STATE", "WM_STATE",
+                                  "_NET_WM_PING", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_STATE",
+                                  "_NET_WM_STATE_HIDDEN", "_NET_FRAME_EXTENTS", "_NET_WM_ALLOWED_ACTIONS" })
+            XInternAtom (display, name, False);
+        window = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 900, 500, 0, 0, 0);
+        XMapWindow (display, window);
+        XSync (display, False);
+    }
+
+    ~HostWindow()
+    {
+        if (display == nullptr)
+            return;
+        XDestroyWindow (display, window);
+        XCloseDisplay (display);
+    }
+
+    /** Windows the module has put into ours. */
+    unsigned int children() const
+    {
+        XSync (display, False);
+        ::Window root = 0, parent = 0, *list = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree (display, window, &root, &parent, &list, &count) == 0)
+            return 0;
+        if (list != nullptr)
+            XFree (list);
+        return count;
+    }
+
+    Display* display = nullptr;
+    ::Window window = 0;
+};
+
+/** The module's problems at shut-down, leaving out the references to the view container: the library
+    detaches (never releases) the two container interfaces it queries at each attach, so those are
+    checked apart, by count. */
+std::vector<std::string> problemsBesideTheContainer (testhost::ModuleHost& host)
+{
+    std::vector<std::string> problems;
+    for (auto& problem : host.Close())
+        if (problem.rfind ("host reference outstanding: view container", 0) != 0)
+            problems.push_back (problem);
+    return problems;
+}
+
+bool waitFor (const std::function<bool()>& condition)
+{
+    for (int i = 0; i < 200; ++i)
+    {
+        if (condition())
+            return true;
+        std::this_thread::sleep_for (std::chrono::milliseconds (10));
+    }
+    return condition();
+}
+}
+
+TEST (ModuleWindow, OpensInTheHostWindowAndFollowsItsSize)
+{
+    if (std::getenv ("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no X server (this test runs under Xvfb as ModuleWindowUnderXvfb)";
+    HostWindow hostWindow;
+    ASSERT_NE (hostWindow.display, nullptr);
+
+    auto host = moduletest::openModule();
+    ASSERT_NE (host, nullptr);
+    {
+        testhost::ModuleInstance instance (*host, 2, 48000.0);
+        ASSERT_EQ (instance.Status(), AAX_SUCCESS) << instance.StatusText();
+        ASSERT_EQ (instance.OpenGUI(), AAX_SUCCESS);
+
+        auto& container = host->Session().ViewContainer();
+        container.type = 3;   // a native window handle
+        container.nativeView = reinterpret_cast<void*> (static_cast<uintptr_t> (hostWindow.window));
+        ASSERT_EQ (instance.AttachView (container), AAX_SUCCESS);
+        EXPECT_TRUE (waitFor ([&] { return hostWindow.children() == 1; }));
+
+        AAX_Point size {};
+        ASSERT_EQ (instance.GetViewSize (size), AAX_SUCCESS);
+        EXPECT_GT (size.horz, 100.0f);
+        EXPECT_GT (size.vert, 100.0f);
+        for (const auto& request : container.sizeRequests)   // sizes the window asked for, if it resized
+            EXPECT_EQ (request, size);
+
+        ASSERT_EQ (instance.DetachView(), AAX_SUCCESS);
+        EXPECT_TRUE (waitFor ([&] { return hostWindow.children() == 0; }));
+        instance.CloseGUI();
+    }
+    EXPECT_EQ (host->LiveObjects(), 0);
+    EXPECT_EQ (host->Session().ViewContainer().ModuleReferences(), 2);
+    const auto problems = problemsBesideTheContainer (*host);
+    EXPECT_TRUE (problems.empty()) << (problems.empty() ? "" : problems.front());
+}
+
+TEST (ModuleWindow, OpeningAndClosingTenTimesWhileAudioRunsLeavesNothingAlive)
+{
+    if (std::getenv ("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no X server (this test runs under Xvfb as ModuleWindowUnderXvfb)";
+    HostWindow hostWindow;
+    ASSERT_NE (hostWindow.display, nullptr);
+
+    auto host = moduletest::openModule();
+    ASSERT_NE (host, nullptr);
+    {
+        testhost::ModuleInstance instance (*host, 2, 48000.0);
+        ASSERT_EQ (instance.Status(), AAX_SUCCESS) << instance.StatusText();
+        instance.SetParameter ("FlushOn", 1.0);
+
+        std::atomic<bool> running { true };
+        std::atomic<int> blocks { 0 };
+        std::thread audio ([&]
+        {
+            const auto input = moduletest::makeSignal (2, 256, 48000.0);
+            juce::AudioBuffer<float> output (2, 256);
+            const float* in[] = { input.getReadPointer (0), input.getReadPointer (1) };
+            float* out[] = { output.getWritePointer (0), output.getWritePointer (1) };
+            while (running)
+            {
+                instance.Process (in, out, 256);
+                ++blocks;
+                std::this_thread::sleep_for (std::chrono::milliseconds (2));
+            }
+        });
+
+        auto& container = host->Session().ViewContainer();
+        container.type = 3;
+        container.nativeView = reinterpret_cast<void*> (static_cast<uintptr_t> (hostWindow.window));
+        for (int round = 0; round < 10; ++round)
+        {
+            SCOPED_TRACE (round);
+            ASSERT_EQ (instance.OpenGUI(), AAX_SUCCESS);
+            ASSERT_EQ (instance.AttachView (container), AAX_SUCCESS);
+            EXPECT_TRUE (waitFor ([&] { return hostWindow.children() == 1; }));
+            std::this_thread::sleep_for (std::chrono::milliseconds (150));   // timers and paints run meanwhile
+            ASSERT_EQ (instance.DetachView(), AAX_SUCCESS);
+            instance.CloseGUI();
+            EXPECT_TRUE (waitFor ([&] { return hostWindow.children() == 0; }));
+        }
+        running = false;
+        audio.join();
+        EXPECT_GT (blocks.load(), 10);
+        EXPECT_EQ (host->LiveObjects(), 1);   // the effect-parameters object only
+    }
+    EXPECT_EQ (host->LiveObjects(), 0);
+    EXPECT_EQ (host->Session().ViewContainer().ModuleReferences(), 2 * 10);
+    const auto problems = problemsBesideTheContainer (*host);
+    EXPECT_TRUE (problems.empty()) << (problems.empty() ? "" : problems.front());
+}
+#endif
