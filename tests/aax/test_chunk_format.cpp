@@ -3,6 +3,7 @@
 #include "AAX_Errors.h"
 
 #include "test_chunk_record.h"
+#include "test_effect_fakehost.h"
 
 #include <gtest/gtest.h>
 
@@ -216,10 +217,13 @@ TEST (ChunkFormat, unknown_tag_keeps_an_empty_entry_and_marks_the_chunk_unreadab
     EXPECT_EQ (steps, -2);
 
     // such an entry cannot be written back: traced, -333, the size field left alone
+    fakehost::ScopedHostServices services;
     Record out ((size_t) parser.ComputeChunkSize());
     out.Get()->fSize = 1234;
     EXPECT_EQ (parser.GetChunkData (out.Get()), -333);
     EXPECT_EQ (out.Get()->fSize, 1234);
+    EXPECT_EQ (services.log.Take(), (std::vector<std::string> {
+        "trace 8000000 AAX_CChunkDataParser::GetChunkData ERROR: entry without a writable type" }));
 }
 
 TEST (ChunkFormat, size_beyond_the_known_record_is_damage)

@@ -7,6 +7,8 @@
 #include "AAX_IACFController.h"
 #include "AAX_IACFEffectParameters.h"
 #include "AAX_IACFViewContainer.h"
+#include "AAX_IHostServices.h"
+#include "AAX_Trace.h"
 #include "AAX_UIDs.h"
 
 #include <atomic>
@@ -202,5 +204,32 @@ namespace fakehost
         AAX_Result HandleParameterMouseDown (AAX_CParamID, uint32_t) override { return AAX_SUCCESS; }
         AAX_Result HandleParameterMouseDrag (AAX_CParamID, uint32_t) override { return AAX_SUCCESS; }
         AAX_Result HandleParameterMouseUp (AAX_CParamID, uint32_t) override   { return AAX_SUCCESS; }
+    };
+
+    /** Host services installed for the life of the object: traces and assertion reports are
+        recorded as "trace <priority hex> <text>" and "assert <file> <text>". */
+    class ScopedHostServices : public AAX_IHostServices
+    {
+    public:
+        ScopedHostServices()  { AAX_HostServicesGlobal::Set (this); }
+        ~ScopedHostServices() override { AAX_HostServicesGlobal::Set (nullptr); }
+
+        AAX_Result HandleAssertFailure (const char* file, int32_t, const char* text, int32_t) const override
+        {
+            const_cast<Log&> (log).Add (std::string ("assert ") + file + " " + text);
+            return AAX_SUCCESS;
+        }
+
+        AAX_Result Trace (int32_t priority, const char* text) const override
+        {
+            std::ostringstream line;
+            line << "trace " << std::hex << priority << " " << text;
+            const_cast<Log&> (log).Add (line.str());
+            return AAX_SUCCESS;
+        }
+
+        AAX_Result StackTrace (int32_t, int32_t, const char*) const override { return AAX_SUCCESS; }
+
+        Log log;
     };
 }

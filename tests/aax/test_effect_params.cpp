@@ -317,6 +317,39 @@ TEST (EffectLifetime, released_without_uninitialise_unregisters_and_frees_the_ho
     EXPECT_EQ (host.automation.refs.load(), 0);
 }
 
+namespace
+{
+    /** One parameter, no bypass, and more identifiers kept out of the chunk than there are. */
+    struct OverExcluded : AAX_CEffectParameters
+    {
+        AAX_Result EffectInit() override
+        {
+            mParameterManager.AddParameter (sample::MakeParameter ("Only", "Only", 0.5f, 128));
+            ExcludeFromChunk ("Only");
+            ExcludeFromChunk ("Other");
+            ExcludeFromChunk (nullptr);
+            return AAX_SUCCESS;
+        }
+        int32_t Chunked() const { return mNumChunkedParameters; }
+    };
+}
+
+TEST (EffectLifetime, more_exclusions_than_parameters_are_reported)
+{
+    fakehost::ScopedHostServices services;
+    fakehost::Host host;
+    OverExcluded effect;
+    EXPECT_EQ (effect.Initialize (&host), AAX_SUCCESS);
+    EXPECT_EQ (effect.Chunked(), -2);   // "Only", "Other" and the empty bypass identifier
+    EXPECT_EQ (services.log.Take(), (Events {
+        "assert aax/Libs/AAXLibrary/source/AAX_CEffectParameters.cpp mNumChunkedParameters >= 0" }));
+
+    AAX_CString bypass ("x");
+    effect.GetMasterBypassParameter (&bypass);
+    EXPECT_STREQ (bypass.Get(), "");
+    effect.Uninitialize();
+}
+
 TEST (EffectLifetime, initialise_twice_starts_afresh)
 {
     fakehost::Host host;

@@ -278,11 +278,26 @@ TEST (Parameter, fresh_parameter_state)
     EXPECT_STREQ (snapshot->Identifier(), "Gain");
 }
 
-TEST (Parameter, long_identifier_is_cut_to_31_characters)
+TEST (Parameter, long_identifier_is_cut_to_31_characters_and_reported)
 {
+    fakehost::ScopedHostServices services;
     const std::string forty (40, 'x');
     auto parameter = MakeFloat (forty.c_str());
     EXPECT_EQ (std::string (parameter->Identifier()), std::string (31, 'x'));
+    EXPECT_EQ (services.log.Take(), (Events { "assert aax/Interfaces/AAX_CParameter.h len < eParemeterDefaultMaxIdentifierSize" }));
+
+    auto fits = MakeFloat (std::string (31, 'y').c_str());
+    EXPECT_EQ (std::string (fits->Identifier()), std::string (31, 'y'));
+    EXPECT_TRUE (services.log.Take().empty());
+}
+
+TEST (Parameter, zero_steps_are_reported_and_ignored)
+{
+    fakehost::ScopedHostServices services;
+    auto parameter = MakeFloat();
+    parameter->SetNumberOfSteps (0);
+    EXPECT_EQ (parameter->GetNumberOfSteps(), 128u);
+    EXPECT_EQ (services.log.Take(), (Events { "assert aax/Interfaces/AAX_CParameter.h 0 < numSteps" }));
 }
 
 TEST (Parameter, non_finite_values_never_become_the_stored_value)
