@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 using vorn2::testhost::HostConfig;
 using vorn2::testhost::HostSession;
@@ -181,6 +184,27 @@ namespace
         AAX_ASSERT (value == 2);
         ASSERT_EQ (2u, session.Assertions().size());
         EXPECT_EQ ("value == 2", session.Assertions()[1].text);
+    }
+
+    TEST_F (Tracing, FromManyThreadsAtOnceEveryMessageArrivesWhole)
+    {
+        constexpr int threads = 6, perThread = 200;
+        std::vector<std::thread> workers;
+        for (int t = 0; t < threads; ++t)
+            workers.emplace_back ([t] {
+                for (int i = 0; i < perThread; ++i)
+                    AAX_Trace (0x08000000, "thread %d message %d", t, i);
+            });
+        for (auto& w : workers)
+            w.join();
+
+        const auto traces = session.Traces();
+        ASSERT_EQ ((size_t) (threads * perThread), traces.size());
+        std::set<std::string> distinct;
+        for (const auto& trace : traces)
+            distinct.insert (trace.text);
+        EXPECT_EQ ((size_t) (threads * perThread), distinct.size());
+        EXPECT_EQ (1u, distinct.count ("thread 5 message 199"));
     }
 
     class TracingWithoutVersion3 : public WithHostServices
