@@ -241,6 +241,33 @@ TEST (TooltipLook, placesTipsFiftyLeftAndBelowTheMouseSizedByTheText)
     EXPECT_EQ (huge, juce::Rectangle<int> (-50, 50, 275, 200));
 }
 
+TEST (TooltipLook, wrapsFromAMeasuredWidthOf255)
+{
+    CustomLookAndFeelTT look;
+    const juce::Font measuring (16.0f);
+    // Texts of exactly 254 and 255 pixels in the measuring font.
+    const auto textOfWidth = [&measuring] (int target)
+    {
+        for (int wide = 0; wide < 40; ++wide)
+            for (int narrow = 0; narrow < 80; ++narrow)
+            {
+                const auto text = juce::String::repeatedString ("W", wide) + juce::String::repeatedString ("i", narrow);
+                if (measuring.getStringWidth (text) == target)
+                    return text;
+            }
+        return juce::String();
+    };
+    const auto text254 = textOfWidth (254);
+    const auto text255 = textOfWidth (255);
+    ASSERT_TRUE (text254.isNotEmpty());
+    ASSERT_TRUE (text255.isNotEmpty());
+
+    EXPECT_EQ (look.getTooltipBounds (text254, { 100, 100 }, {}), juce::Rectangle<int> (50, 150, 274, 36));
+    const auto wrapped = look.getTooltipBounds (text255, { 100, 100 }, {});
+    EXPECT_EQ (wrapped.getWidth(), 275);
+    EXPECT_EQ (wrapped.getPosition(), juce::Point<int> (50, 150));
+}
+
 TEST (TooltipLook, drawsABlackBoxWithAFaintOutlineAndWhiteText)
 {
     CustomLookAndFeelTT look;
