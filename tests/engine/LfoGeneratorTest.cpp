@@ -467,3 +467,33 @@ TEST (LfoGenerator, LongBlockBeyondThePreparedSizeIsRenderedInPieces)
 
     EXPECT_EQ (small.lfo.getPhase(), 1000);
 }
+
+TEST (LfoGenerator, RepreparingAtTheSameRateEndsADepthGlideAndLetsAFadeRunOn)
+{
+    Rig rig (48000), twin (48000);
+
+    for (auto* r : { &rig, &twin })
+    {
+        r->setFree (5.0f);
+        r->lfo.depth = 0.8f;
+        r->run (1000); // the depth glides up from 0 over 24000 samples; the first fade runs
+    }
+
+    rig.lfo.prepare ({ 48000.0, 4096, 2 });
+    EXPECT_TRUE (rig.lfo.isCrossfading());
+    EXPECT_EQ (rig.lfo.getPeriod(), 9600);
+    EXPECT_EQ (rig.lfo.getPhase(), 1000);
+
+    // The glide is over: every sample now has the depth itself. Both curves of the first fade are
+    // the same one, rendered twice per sample.
+    const auto out = rig.run (256);
+    double phase = 1000.0, pendingPhase = 1000.0;
+    const auto x = 0.08f;
+
+    for (size_t i = 0; i < out.size(); ++i)
+    {
+        const auto gain = twin.lfo.generateSample (phase, 1.0, 9600, 4800, 0.8f);
+        const auto pendingGain = twin.lfo.generateSample (pendingPhase, 1.0, 9600, 4800, 0.8f);
+        ASSERT_NEAR (out[i], gain * (1.0f - x) + pendingGain * x, 1e-6f) << i;
+    }
+}
