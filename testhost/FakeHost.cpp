@@ -85,12 +85,16 @@ AAX_CBoolean FakePropertyMap::GetProperty (AAX_EProperty iProperty, AAX_CPropert
 
 AAX_Result FakePropertyMap::AddProperty (AAX_EProperty iProperty, AAX_CPropertyValue iValue)
 {
+    if (mSession.config.propertiesRefused.count (iProperty) != 0)
+        return AAX_ERROR_PROPERTY_UNDEFINED;
     values[iProperty] = iValue;
     return AAX_SUCCESS;
 }
 
 AAX_Result FakePropertyMap::RemoveProperty (AAX_EProperty iProperty)
 {
+    if (mSession.config.propertyRemovalFails)
+        return AAX_ERROR_INVALID_ARGUMENT;
     return values.erase (iProperty) != 0 ? AAX_Result (AAX_SUCCESS) : AAX_Result (AAX_ERROR_PROPERTY_UNDEFINED);
 }
 

@@ -20,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,8 @@ namespace vorn2::testhost
         int effectDescriptorVersion = 2;
         int componentDescriptorVersion = 3;
         int propertyMapVersion = 3;
+        std::set<int32_t> propertiesRefused;    // property maps refuse to add these
+        bool propertyRemovalFails = false;      // property maps refuse every removal
         bool offersFeatureInfo = true;
         int32_t stemFormatSupportLevel = 4;     // AAX_eSupportLevel_ByProperty
         std::map<int32_t, int32_t> stemFormatSupport; // stem format -> support level (2 = supported)

@@ -228,6 +228,52 @@ namespace
         EXPECT_TRUE (session.Assertions().empty());
     }
 
+    struct BufferLengthCase { const char* name; bool refuseCopy; bool removalFails; int32_t line; const char* text; bool copyPassed; };
+
+    class BufferLengthCopyFailures : public ::testing::TestWithParam<BufferLengthCase> {};
+
+    TEST_P (BufferLengthCopyFailures, ReportTheAssertionAtItsLineAndChooseTheMap)
+    {
+        HostConfig config;
+        config.componentDescriptorVersion = 2;
+        if (GetParam().refuseCopy)
+            config.propertiesRefused = { AAX_eProperty_AudioBufferLength };
+        config.propertyMapVersion = 3;
+        HostSession session (config);
+        ASSERT_EQ (0, AAXStartup (session.HostUnknown()));
+        {
+            AAX_VComponentDescriptor descriptor (session.HostUnknown());
+            AAX_IPropertyMap* map = descriptor.NewPropertyMap();
+            map->AddProperty (AAX_eProperty_PlugInID_Native, 7);
+            map->AddPointerProperty (AAX_eProperty_NativeProcessProc, reinterpret_cast<const void*> (&nativeProc));
+            auto* original = dynamic_cast<FakePropertyMap*> (session.Find (map->GetIUnknown()));
+            ASSERT_NE (nullptr, original);
+            original->values[AAX_eProperty_AudioBufferLength] = 6; // put there by the host itself
+            session.config.propertyRemovalFails = GetParam().removalFails;
+
+            EXPECT_EQ (0, descriptor.AddProcessProc (map, nullptr, 0));
+
+            const auto assertions = session.Assertions();
+            ASSERT_EQ (1u, assertions.size());
+            EXPECT_EQ ("aax/Libs/AAXLibrary/source/AAX_VComponentDescriptor.cpp", assertions[0].file);
+            EXPECT_EQ (GetParam().line, assertions[0].line);
+            EXPECT_EQ (GetParam().text, assertions[0].text);
+            EXPECT_EQ (1, assertions[0].flags);
+
+            auto* host = session.Created<FakeComponentDescriptor>().at (0);
+            ASSERT_EQ (1u, host->processProcs.size());
+            const auto maps = session.Created<FakePropertyMap>();
+            ASSERT_EQ (2u, maps.size()) << "the original and its copy";
+            EXPECT_EQ (GetParam().copyPassed ? maps[1]->values : maps[0]->values, host->processProcs[0].properties);
+        }
+        AAXShutdown (nullptr);
+        EXPECT_EQ (kBalanced, session.OutstandingReferences());
+    }
+
+    INSTANTIATE_TEST_SUITE_P (Table, BufferLengthCopyFailures, ::testing::Values (
+        BufferLengthCase { "copy lacks the length", true, false, 89, "0 != gotPropertySuccess", false },
+        BufferLengthCase { "removal fails", false, true, 93, "AAX_SUCCESS == removeNativeAudioBufferLengthResult", true }));
+
     TEST (ComponentDescriptor, WithVersion3HandsTheWholeRegistrationToTheHost)
     {
         HostSession session;
