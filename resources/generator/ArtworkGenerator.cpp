@@ -155,6 +155,13 @@ void paintKnob (Graphics& g, Rectangle<float> area, float value, const KnobStyle
     ColourGradient capFill (Colour (0xff3c3f47), c.translated (-capR * 0.45f, -capR * 0.55f), Colour (0xff1a1b1f), c.translated (capR * 0.6f, capR * 0.8f), true);
     g.setGradientFill (capFill);
     g.fillEllipse (cap);
+    // Spun finish: faint concentric rings, brighter where the light catches them.
+    Random spin (7);
+    for (float r = capR * 0.08f; r < capR * 0.97f; r += jmax (1.0f, size * 0.004f))
+    {
+        g.setColour (Colours::white.withAlpha (0.012f + 0.02f * spin.nextFloat()));
+        g.drawEllipse (Rectangle<float> (r * 2.0f, r * 2.0f).withCentre (c), jmax (0.6f, size * 0.002f));
+    }
     g.setGradientFill (ColourGradient (Colours::white.withAlpha (0.28f), cap.getTopLeft(), Colours::black.withAlpha (0.5f), cap.getBottomRight(), false));
     g.drawEllipse (cap.reduced (size * 0.003f), size * 0.006f);
     g.setGradientFill (ColourGradient (Colours::white.withAlpha (0.22f), body.getTopLeft(), Colours::black.withAlpha (0.6f), body.getBottomRight(), false));
