@@ -1,0 +1,463 @@
+// The preset bar: the menu built from the preset folder in the store's list order, stepping, picking
+// from the menu, and saving and deleting through the real dialogs, also when the window goes while
+// a dialog is open.
+#include "EditorTestSupport.h"
+
+#include <map>
+
+using namespace vorn2::test;
+
+namespace
+{
+/** Waits for the preset dialog's modal loop and then does one thing to the dialog. */
+class DialogDriver : private juce::Timer
+{
+public:
+    using Action = std::function<void (juce::AlertWindow&)>;
+
+    explicit DialogDriver (Action actionToTake) : action (std::move (actionToTake)) { startTimer (10); }
+    ~DialogDriver() override { stopTimer(); }
+
+    bool hasActed() const { return acted; }
+    juce::String proposedName;   // what the name field held when the dialog came up
+    juce::String dialogTitle;
+
+private:
+    void timerCallback() override
+    {
+        if (auto* alert = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent()))
+        {
+            stopTimer();
+            acted = true;
+            dialogTitle = alert->getName();
+            if (auto* field = alert->getTextEditor ("PresetName"))
+                proposedName = field->getText();
+            action (*alert);
+        }
+    }
+
+    Action action;
+    bool acted = false;
+};
+
+void clickButton (juce::AlertWindow& alert, const juce::String& text)
+{
+    for (auto* c : alert.getChildren())
+        if (auto* button = dynamic_cast<juce::TextButton*> (c); button != nullptr && button->getButtonText() == text)
+        {
+            button->triggerClick();
+            return;
+        }
+    ADD_FAILURE() << "the dialog has no button " << text;
+}
+
+DialogDriver::Action typeAndClick (const juce::String& name, const juce::String& buttonText)
+{
+    return [name, buttonText] (juce::AlertWindow& alert)
+    {
+        if (auto* field = alert.getTextEditor ("PresetName"))
+            field->setText (name, false);
+        clickButton (alert, buttonText);
+    };
+}
+
+juce::String presetText (float depth, float syncOn = 1.0f)
+{
+    juce::XmlElement root ("Vorn2");
+    root.setAttribute ("presetName", "as saved");
+    for (const auto& [id, value] : { std::pair { "FlushDepth", depth }, std::pair { "FlushSyncOn", syncOn } })
+    {
+        auto* child = root.createNewChildElement ("PARAM");
+        child->setAttribute ("id", id);
+        child->setAttribute ("value", value);
+    }
+    return root.toString();
+}
+
+/** Every file and folder below `folder` with its content ("/" for a folder). */
+std::map<juce::String, juce::String> snapshot (const juce::File& folder)
+{
+    std::map<juce::String, juce::String> entries;
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories))
+        entries[entry.getFile().getRelativePathFrom (folder)] = entry.isDirectory() ? juce::String ("/") : entry.getFile().loadFileAsString();
+    return entries;
+}
+
+bool anAlertWindowIsOnTheDesktop()
+{
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* alert = dynamic_cast<juce::AlertWindow*> (desktop.getComponent (i)); alert != nullptr && alert->isVisible())
+            return true;
+    return false;
+}
+
+class PresetBar : public EditorTestBase
+{
+protected:
+    void writePreset (const juce::String& relativePath, float depth, float syncOn = 1.0f)
+    {
+        const auto file = presetFolder.getChildFile (relativePath);
+        ASSERT_TRUE (file.getParentDirectory().createDirectory());
+        ASSERT_TRUE (file.replaceWithText (presetText (depth, syncOn)));
+    }
+
+    float storedDepth (const juce::String& relativePath)
+    {
+        if (auto xml = juce::parseXML (presetFolder.getChildFile (relativePath)))
+            for (auto* param : xml->getChildWithTagNameIterator ("PARAM"))
+                if (param->getStringAttribute ("id") == "FlushDepth")
+                    return (float) param->getDoubleAttribute ("value");
+        return -1.0f;
+    }
+
+    juce::ComboBox& presetBox()
+    {
+        for (auto* c : editor->getChildren())
+            if (auto* box = dynamic_cast<juce::ComboBox*> (c); box != nullptr && box->getBounds().getY() == 33)
+                return *box;
+        throw std::runtime_error ("no preset box");
+    }
+
+    /** What the box shows: the selected item's text, or "Default" when nothing is selected. */
+    juce::String shownText()
+    {
+        auto& box = presetBox();
+        return box.getSelectedItemIndex() < 0 && box.getText().isEmpty() ? box.getTextWhenNothingSelected() : box.getText();
+    }
+
+    juce::StringArray boxItems()
+    {
+        juce::StringArray items;
+        for (int i = 0; i < presetBox().getNumItems(); ++i)
+            items.add (presetBox().getItemText (i));
+        return items;
+    }
+
+    PresetManager& store() { return *getProcessor().presetManager; }
+
+    /** Clicks a preset-bar button as the user does and lets the dialog driver, if any, answer. */
+    void click (const juce::String& buttonName, DialogDriver* driver = nullptr)
+    {
+        auto* button = child<juce::Button> (buttonName);
+        ASSERT_NE (button, nullptr) << buttonName;
+        button->triggerClick();
+        if (driver != nullptr)
+            ASSERT_TRUE (runUntil ([&] { return driver->hasActed() && juce::Component::getCurrentlyModalComponent() == nullptr; }));
+        else
+            pumpMessages (30);
+    }
+
+    void pick (const juce::String& name)
+    {
+        const auto index = boxItems().indexOf (name);
+        ASSERT_GE (index, 0) << name;
+        presetBox().setSelectedItemIndex (index, juce::sendNotificationSync);
+    }
+};
+} // namespace
+
+//==============================================================================
+TEST_F (PresetBar, BuildsTheMenuFromTheFolderOneLevelDeepInTheStoresListOrder)
+{
+    writePreset ("B.preset", 0.1f);
+    writePreset ("b.preset", 0.2f);
+    writePreset ("c.PRESET", 0.3f);
+    writePreset ("A/x.preset", 0.4f);
+    writePreset ("A/y.preset", 0.5f);
+    writePreset ("Deep/Deeper/z.preset", 0.6f);
+    ASSERT_TRUE (presetFolder.getChildFile ("Empty").createDirectory());
+    ASSERT_TRUE (presetFolder.getChildFile ("notes.txt").replaceWithText ("not a preset"));
+    openEditor();
+
+    struct Entry
+    {
+        juce::String text;
+        int id;           // 0 for a sub-menu
+        juce::StringArray subItems;
+    };
+    const std::vector<Entry> expected = {
+        { "A", 0, { "x:1", "y:2" } },
+        { "B", 3, {} },
+        { "b", 4, {} },
+        { "c", 5, {} },
+        { "Deep", 0, {} },
+        { "Empty", 0, {} },
+    };
+    // The framework shows a sub-menu without items as a disabled entry.
+    const juce::StringArray disabled { "Deep", "Empty" };
+
+    std::vector<Entry> actual;
+    for (juce::PopupMenu::MenuItemIterator it (*presetBox().getRootMenu()); it.next();)
+    {
+        const auto& item = it.getItem();
+        Entry entry { item.text, item.itemID, {} };
+        if (item.subMenu != nullptr)
+            for (juce::PopupMenu::MenuItemIterator sub (*item.subMenu); sub.next();)
+                entry.subItems.add (sub.getItem().text + ":" + juce::String (sub.getItem().itemID));
+        EXPECT_EQ (item.isEnabled, ! disabled.contains (item.text)) << item.text;
+        actual.push_back (entry);
+    }
+
+    ASSERT_EQ (actual.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        EXPECT_EQ (actual[i].text, expected[i].text);
+        EXPECT_EQ (actual[i].id, expected[i].id) << expected[i].text;
+        EXPECT_EQ (actual[i].subItems, expected[i].subItems) << expected[i].text;
+    }
+
+    // The box's items, counted across sub-menus, are the store's list.
+    EXPECT_EQ (boxItems(), store().getAllPresets());
+    EXPECT_EQ (shownText(), "Default");
+}
+
+TEST_F (PresetBar, ShowsTheCurrentPresetWhenTheWindowOpens)
+{
+    writePreset ("A.preset", 0.1f);
+    writePreset ("default.preset", 0.2f);
+    openEditor();
+    EXPECT_EQ (store().getCurrentPreset(), "default");
+    EXPECT_EQ (presetBox().getText(), "default");
+    EXPECT_EQ (presetBox().getSelectedItemIndex(), 1);
+}
+
+TEST_F (PresetBar, MissingFolderGivesAnEmptyMenuShowingDefault)
+{
+    getProcessor();
+    ASSERT_TRUE (presetFolder.deleteRecursively());
+    openEditor();
+    EXPECT_EQ (presetBox().getNumItems(), 0);
+    EXPECT_EQ (shownText(), "Default");
+    click ("Next Preset Button");
+    EXPECT_EQ (shownText(), "Default");
+    EXPECT_EQ (presetBox().getSelectedItemIndex(), -1);
+}
+
+TEST_F (PresetBar, StepsThroughThePresetsSelectingTheItemTheStoreLoaded)
+{
+    // Two names that differ only in case sit next to each other; stepping must land on each in turn.
+    writePreset ("Loud.preset", 0.1f);
+    writePreset ("loud.preset", 0.2f);
+    writePreset ("Bank/Soft.preset", 0.3f);
+    openEditor();
+    ASSERT_EQ (boxItems(), juce::StringArray ({ "Soft", "Loud", "loud" }));
+
+    const std::pair<const char*, int> steps[] = {
+        { "Next Preset Button", 0 },
+        { "Next Preset Button", 1 },
+        { "Next Preset Button", 2 },
+        { "Next Preset Button", 0 },     // wraps
+        { "Previous Preset Button", 2 }, // wraps back
+        { "Previous Preset Button", 1 },
+    };
+
+    for (const auto& [button, index] : steps)
+    {
+        SCOPED_TRACE (juce::String (button) + " to " + juce::String (index));
+        click (button);
+        EXPECT_EQ (presetBox().getSelectedItemIndex(), index);
+        EXPECT_EQ (presetBox().getText(), store().getCurrentPreset());
+        EXPECT_EQ (store().getCurrentPreset(), boxItems()[index]);
+    }
+
+    click ("Previous Preset Button");
+    EXPECT_EQ (presetBox().getText(), "Soft");
+    EXPECT_FLOAT_EQ (parameterValue (getProcessor(), "FlushDepth"), 0.3f);
+}
+
+TEST_F (PresetBar, PickingAnItemLoadsItsPresetAndMovesTheControls)
+{
+    writePreset ("Free.preset", 0.7f, 0.0f);
+    writePreset ("Synced.preset", 0.2f, 1.0f);
+    openEditor();
+
+    pick ("Free");
+    EXPECT_FLOAT_EQ (parameterValue (getProcessor(), "FlushDepth"), 0.7f);
+    EXPECT_EQ (store().getCurrentPreset(), "Free");
+    EXPECT_NEAR (child<juce::Slider> ("depthKnob")->getValue(), 0.7, 1e-6);
+    EXPECT_TRUE (child ("rateKnob")->isVisible());
+    EXPECT_FALSE (child ("syncRateKnob")->isVisible());
+
+    pick ("Synced");
+    EXPECT_FLOAT_EQ (parameterValue (getProcessor(), "FlushDepth"), 0.2f);
+    EXPECT_FALSE (child ("rateKnob")->isVisible());
+    EXPECT_TRUE (child ("syncRateKnob")->isVisible());
+}
+
+//==============================================================================
+TEST_F (PresetBar, SavesUnderANewNameAndShowsItInTheRebuiltMenu)
+{
+    writePreset ("A.preset", 0.1f);
+    openEditor();
+    setParameter (getProcessor(), "FlushDepth", 0.33f);
+
+    DialogDriver driver (typeAndClick ("Wide", "Save"));
+    click ("Save Button", &driver);
+
+    EXPECT_EQ (driver.dialogTitle, "Save Preset");
+    EXPECT_EQ (driver.proposedName, "");
+    EXPECT_TRUE (presetFolder.getChildFile ("Wide.preset").existsAsFile());
+    EXPECT_FLOAT_EQ (storedDepth ("Wide.preset"), 0.33f);
+    EXPECT_EQ (boxItems(), juce::StringArray ({ "A", "Wide" }));
+    EXPECT_EQ (presetBox().getText(), "Wide");
+    EXPECT_EQ (presetBox().getSelectedItemIndex(), 1);
+    EXPECT_EQ (store().getCurrentPreset(), "Wide");
+}
+
+TEST_F (PresetBar, SavesOverTheCurrentPresetWithoutRebuildingTheMenu)
+{
+    writePreset ("A.preset", 0.1f);
+    writePreset ("B.preset", 0.2f);
+    openEditor();
+    pick ("A");
+    setParameter (getProcessor(), "FlushDepth", 0.9f);
+
+    // A file that appears behind the window's back shows only after the next rebuild.
+    writePreset ("Later.preset", 0.5f);
+
+    DialogDriver driver (typeAndClick ("A", "Save"));
+    click ("Save Button", &driver);
+
+    EXPECT_EQ (driver.proposedName, "A");
+    EXPECT_FLOAT_EQ (storedDepth ("A.preset"), 0.9f);
+    EXPECT_EQ (boxItems(), juce::StringArray ({ "A", "B" }));
+    EXPECT_EQ (presetBox().getText(), "A");
+    EXPECT_EQ (presetBox().getSelectedItemIndex(), 0);
+}
+
+struct NoSaveCase
+{
+    const char* what;
+    DialogDriver::Action answer;
+};
+
+TEST_F (PresetBar, ACancelledRejectedOrFailedSaveChangesNothing)
+{
+    writePreset ("A.preset", 0.1f);
+    ASSERT_TRUE (presetFolder.getChildFile ("Busy.preset").createDirectory()); // a folder where a file would go
+
+    const NoSaveCase cases[] = {
+        { "cancelled", typeAndClick ("Other", "Cancel") },
+        { "dismissed with Escape", [] (juce::AlertWindow& alert) { static_cast<juce::Component&> (alert).keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)); } },
+        { "empty name", typeAndClick ("", "Save") },
+        { "blank name", typeAndClick ("   ", "Save") },
+        { "a path", typeAndClick ("../escape", "Save") },
+        { "a separator", typeAndClick ("a/b", "Save") },
+        { "a reserved character", typeAndClick ("what?", "Save") },
+        { "a name ending in a dot", typeAndClick ("name.", "Save") },
+        { "a save that cannot be written", typeAndClick ("Busy", "Save") },
+    };
+
+    openEditor();
+    pick ("A");
+    setParameter (getProcessor(), "FlushDepth", 0.8f);
+    const auto before = snapshot (presetFolder);
+    const auto itemsBefore = boxItems();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        DialogDriver driver (c.answer);
+        click ("Save Button", &driver);
+
+        EXPECT_EQ (snapshot (presetFolder), before);
+        EXPECT_EQ (store().getCurrentPreset(), "A");
+        EXPECT_EQ (presetBox().getText(), "A");
+        EXPECT_EQ (presetBox().getSelectedItemIndex(), 0);
+        EXPECT_EQ (boxItems(), itemsBefore);
+    }
+}
+
+TEST_F (PresetBar, DeletesTheCurrentPresetAfterConfirmation)
+{
+    writePreset ("A.preset", 0.1f);
+    writePreset ("B.preset", 0.2f);
+    openEditor();
+    pick ("B");
+
+    {
+        DialogDriver driver ([] (juce::AlertWindow& alert) { clickButton (alert, "Cancel"); });
+        click ("Delete Button", &driver);
+        EXPECT_EQ (driver.dialogTitle, "Confrim delete");
+        EXPECT_TRUE (presetFolder.getChildFile ("B.preset").existsAsFile());
+        EXPECT_EQ (presetBox().getText(), "B");
+    }
+
+    {
+        DialogDriver driver ([] (juce::AlertWindow& alert) { clickButton (alert, "Delete"); });
+        click ("Delete Button", &driver);
+        EXPECT_FALSE (presetFolder.getChildFile ("B.preset").exists());
+        EXPECT_TRUE (presetFolder.getChildFile ("A.preset").existsAsFile());
+        EXPECT_EQ (boxItems(), juce::StringArray ({ "A" }));
+        EXPECT_EQ (shownText(), "Default");
+        EXPECT_EQ (store().getCurrentPreset(), "");
+    }
+
+    // With no current preset a confirmed delete removes nothing and still shows the folder as it is.
+    writePreset ("C.preset", 0.3f);
+    {
+        DialogDriver driver ([] (juce::AlertWindow& alert) { clickButton (alert, "Delete"); });
+        click ("Delete Button", &driver);
+        EXPECT_EQ (boxItems(), juce::StringArray ({ "A", "C" }));
+        EXPECT_EQ (shownText(), "Default");
+    }
+}
+
+//==============================================================================
+// The host may close the window while a dialog waits for an answer.
+TEST_F (PresetBar, ClosingTheWindowWhileADialogIsOpenTakesTheDialogAlongAndChangesNothing)
+{
+    writePreset ("A.preset", 0.1f);
+
+    for (const auto* button : { "Save Button", "Delete Button" })
+    {
+        SCOPED_TRACE (button);
+        openEditor();
+        pick ("A");
+        const auto before = snapshot (presetFolder);
+        StderrCapture capture;
+
+        DialogDriver driver ([this] (juce::AlertWindow&) { closeEditor(); });
+        child<juce::Button> (button)->triggerClick();
+        ASSERT_TRUE (runUntil ([&] { return driver.hasActed() && juce::Component::getCurrentlyModalComponent() == nullptr; }));
+        pumpMessages (30);
+
+        EXPECT_EQ (editor, nullptr);
+        EXPECT_FALSE (anAlertWindowIsOnTheDesktop());
+        EXPECT_EQ (snapshot (presetFolder), before);
+        EXPECT_EQ (store().getCurrentPreset(), "A");
+        EXPECT_EQ (frameworkComplaints (capture.stop()), "");
+    }
+}
+
+// Run in a child process by the test after it: the host closes the window and then releases the
+// instance while the dialog is open; the dialog's action must touch neither afterwards.
+TEST_F (PresetBar, DISABLED_HostClosesWindowAndInstanceWhileADialogIsOpen)
+{
+    writePreset ("A.preset", 0.1f);
+
+    for (const auto* button : { "Save Button", "Delete Button" })
+    {
+        openEditor();
+        DialogDriver driver ([this] (juce::AlertWindow&)
+        {
+            closeEditor();
+            ownedProcessor.reset();
+        });
+        child<juce::Button> (button)->triggerClick();
+        ASSERT_TRUE (runUntil ([&] { return driver.hasActed() && juce::Component::getCurrentlyModalComponent() == nullptr; }));
+        pumpMessages (30);
+        EXPECT_EQ (ownedProcessor, nullptr);
+        EXPECT_FALSE (anAlertWindowIsOnTheDesktop());
+    }
+
+    EXPECT_TRUE (presetFolder.getChildFile ("A.preset").existsAsFile());
+}
+
+TEST (PresetDialogLifetime, TheHostClosingWindowAndInstanceDuringADialogLeavesNoLeakAndNoAssertion)
+{
+    const auto run = runInChildProcess ("PresetBar.DISABLED_HostClosesWindowAndInstanceWhileADialogIsOpen");
+    EXPECT_TRUE (run.passed) << run.output;
+    EXPECT_EQ (frameworkComplaints (run.output), "") << run.output;
+}
