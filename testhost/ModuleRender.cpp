@@ -501,11 +501,11 @@ AAX_Result ModuleInstance::OpenGUI()
     return mGUI->Initialize (mUnknown.get());
 }
 
-AAX_Result ModuleInstance::AttachView (FakeViewContainer& container)
+AAX_Result ModuleInstance::AttachView (AAX_IACFViewContainer_V2& container)
 {
     if (mGUI == nullptr)
         return AAX_ERROR_NULL_OBJECT;
-    return mGUI->SetViewContainer (static_cast<AAX_IACFViewContainer_V2*> (&container));
+    return mGUI->SetViewContainer (&container);
 }
 
 AAX_Result ModuleInstance::DetachView()

@@ -14,6 +14,7 @@
 #include <AAX_IACFEffectGUI.h>
 #include <AAX_IACFEffectParameters.h>
 #include <AAX_IACFTransport.h>
+#include <AAX_IACFViewContainer.h>
 
 #include <cstdint>
 #include <memory>
@@ -169,8 +170,8 @@ namespace vorn2::testhost
         //==============================================================================
         /** Creates and initialises the GUI object. */
         AAX_Result OpenGUI();
-        /** Attaches the view container (its type and native window are set by the caller). */
-        AAX_Result AttachView (FakeViewContainer& container);
+        /** Attaches a view container of the host (its type and native window are the container's). */
+        AAX_Result AttachView (AAX_IACFViewContainer_V2& container);
         AAX_Result DetachView();
         AAX_Result GetViewSize (AAX_Point& size);
         /** Uninitialises and releases the GUI object. */

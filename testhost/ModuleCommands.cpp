@@ -1,0 +1,448 @@
+#include "ModuleCommands.h"
+
+#include <AAX_Enums.h>
+#include <AAX_Errors.h>
+#include <AAX_IACFViewContainer.h>
+#include <AAX_UIDs.h>
+
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cinttypes>
+#include <cstdio>
+#include <mutex>
+#include <ostream>
+#include <thread>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#undef Status   // Xlib's macro would shadow ModuleInstance::Status
+
+namespace vorn2::testhost
+{
+namespace
+{
+    Display* asDisplay (void* d) { return static_cast<Display*> (d); }
+
+    std::string joined (const std::vector<std::string>& lines)
+    {
+        std::string text;
+        for (const auto& line : lines)
+            text += (text.empty() ? "" : "; ") + line;
+        return text;
+    }
+
+    std::string fourCC (int32_t value)
+    {
+        std::string code;
+        for (int shift = 24; shift >= 0; shift -= 8)
+        {
+            const char c = (char) (((uint32_t) value >> shift) & 0xFF);
+            code += (c >= 0x20 && c <= 0x7E) ? c : '?';
+        }
+        return "'" + code + "'";
+    }
+
+    constexpr int32_t code (const char (&text)[5])
+    {
+        return (int32_t) (((uint32_t) (uint8_t) text[0] << 24) | ((uint32_t) (uint8_t) text[1] << 16)
+                          | ((uint32_t) (uint8_t) text[2] << 8) | (uint32_t) (uint8_t) text[3]);
+    }
+
+    const char* const kHostOrder[] = { "FlushOn", "CompOn", "FlushSyncOn", "FlushDepth", "FlushGain", "FlushComp",
+                                       "FlushAtackBias", "FlushReleaseBias", "FlushAtackAngleStart", "FlushAtackAngleEnd",
+                                       "FlushReleaseAngleStart", "FlushReleaseAngleEnd", "FlushRate", "FlushRateSync",
+                                       "LowMidCrossoverFreq", "MidHighCrossoverFreq", "TimeRateSync" };
+
+    /** A view container whose size requests may come from any thread (the module's message thread among
+        them); the host applies them to its window on its own thread. */
+    class ShowViewContainer : public AAX_IACFViewContainer_V2, public HostObject
+    {
+    public:
+        explicit ShowViewContainer (unsigned long window) : HostObject ("show view container", 1), mWindow (window) {}
+
+        acfResult ACFMETHODCALLTYPE QueryInterface (const acfIID& iid, void** ppOut) override
+        {
+            return AnswerQuery (iid, ppOut, {
+                { IID_IACFUnknown, static_cast<IACFUnknown*> (static_cast<AAX_IACFViewContainer*> (this)), true },
+                { IID_IAAXViewContainerV1, static_cast<AAX_IACFViewContainer*> (this), true },
+                { IID_IAAXViewContainerV2, static_cast<AAX_IACFViewContainer_V2*> (this), true } });
+        }
+        VORN2_HOST_OBJECT_REFCOUNT()
+
+        int32_t ACFMETHODCALLTYPE GetType() override { return AAX_eViewContainer_Type_HWND; }
+        void* ACFMETHODCALLTYPE GetPtr() override { return reinterpret_cast<void*> ((uintptr_t) mWindow); }
+        AAX_Result ACFMETHODCALLTYPE GetModifiers (uint32_t* o) override { if (o) *o = 0; return AAX_SUCCESS; }
+        AAX_Result ACFMETHODCALLTYPE SetViewSize (const AAX_Point& size) override
+        {
+            std::lock_guard<std::mutex> lock (mLock);
+            mRequests.push_back (size);
+            return AAX_SUCCESS;
+        }
+        AAX_Result ACFMETHODCALLTYPE HandleParameterMouseDown (AAX_CParamID, uint32_t) override { return AAX_SUCCESS; }
+        AAX_Result ACFMETHODCALLTYPE HandleParameterMouseDrag (AAX_CParamID, uint32_t) override { return AAX_SUCCESS; }
+        AAX_Result ACFMETHODCALLTYPE HandleParameterMouseUp (AAX_CParamID, uint32_t) override { return AAX_SUCCESS; }
+        AAX_Result ACFMETHODCALLTYPE HandleMultipleParametersMouseDown (const AAX_CParamID*, uint32_t, uint32_t) override { return AAX_SUCCESS; }
+        AAX_Result ACFMETHODCALLTYPE HandleMultipleParametersMouseDrag (const AAX_CParamID*, uint32_t, uint32_t) override { return AAX_SUCCESS; }
+        AAX_Result ACFMETHODCALLTYPE HandleMultipleParametersMouseUp (const AAX_CParamID*, uint32_t, uint32_t) override { return AAX_SUCCESS; }
+
+        std::vector<AAX_Point> Requests() const
+        {
+            std::lock_guard<std::mutex> lock (mLock);
+            return mRequests;
+        }
+
+    private:
+        unsigned long mWindow;
+        mutable std::mutex mLock;
+        std::vector<AAX_Point> mRequests;
+    };
+}
+
+//==============================================================================
+ModuleRenderResult renderWithModule (const ModuleRenderJob& job, const float* const* input, float* const* output, int64_t numSamples)
+{
+    ModuleRenderResult result;
+    auto fail = [&result] (std::string text) { result.ok = false; result.error = std::move (text); return result; };
+
+    if (job.channels != 1 && job.channels != 2)
+        return fail ("the module has components for 1 or 2 channels only");
+    if (job.blockSize < 1)
+        return fail ("the block size must be at least 1");
+
+    std::string error;
+    auto host = ModuleHost::Open (job.modulePath, error);
+    if (host == nullptr)
+        return fail (error);
+
+    {
+        ModuleInstance instance (*host, job.channels, job.sampleRate);
+        if (instance.Status() != AAX_SUCCESS)
+            return fail (instance.StatusText());
+        instance.Transport().tempo = job.tempo;
+        instance.Transport().playing = job.playing;
+
+        if (job.stateIn != nullptr)
+            if (const AAX_Result r = restoreInstanceState (instance, *job.stateIn, error); r != AAX_SUCCESS)
+                return fail ("the state could not be restored: " + error);
+
+        const auto ids = instance.ParameterIDs();
+        for (const auto& [id, value] : job.settings)
+        {
+            if (std::find (ids.begin(), ids.end(), id) == ids.end())
+                return fail ("the module has no parameter '" + id + "'");
+            if (const AAX_Result r = instance.SetParameter (id, value); r != AAX_SUCCESS)
+                return fail ("setting '" + id + "' failed: " + AAX_ResultString (r));
+        }
+        if (job.bypass)
+            if (const AAX_Result r = instance.SetBypass (true); r != AAX_SUCCESS)
+                return fail ("the host bypass could not be turned on: " + AAX_ResultString (r));
+
+        std::vector<const float*> in ((size_t) job.channels);
+        std::vector<float*> out ((size_t) job.channels);
+        for (int64_t start = 0; start < numSamples; start += job.blockSize)
+        {
+            const int n = (int) std::min<int64_t> (job.blockSize, numSamples - start);
+            for (int c = 0; c < job.channels; ++c)
+            {
+                in[(size_t) c] = input[c] + start;
+                out[(size_t) c] = output[c] + start;
+            }
+            if (const AAX_Result r = instance.Process (in.data(), out.data(), n); r != AAX_SUCCESS)
+                return fail ("processing failed: " + AAX_ResultString (r));
+        }
+
+        if (job.wantStateOut)
+            if (const AAX_Result r = saveInstanceState (instance, result.stateOut); r != AAX_SUCCESS)
+                return fail ("the state could not be saved: " + AAX_ResultString (r));
+    }
+
+    if (const auto problems = host->Close(); ! problems.empty())
+        return fail (joined (problems));
+    result.ok = true;
+    return result;
+}
+
+//==============================================================================
+int checkModuleAgainstExternalInterfaces (const std::string& modulePath, std::ostream& out, std::ostream& err)
+{
+    std::string error;
+    auto host = ModuleHost::Open (modulePath, error);
+    if (host == nullptr)
+    {
+        err << "error: " << error << "\n";
+        return 1;
+    }
+
+    int mismatches = 0;
+    auto check = [&] (bool ok, const std::string& what, const std::string& found)
+    {
+        out << (ok ? "ok        " : "MISMATCH  ") << what << (ok ? std::string() : " (found " + found + ")") << "\n";
+        mismatches += ok ? 0 : 1;
+    };
+
+    acfUInt64 version = 0;
+    host->Module().GetSDKVersion (&version);
+    char versionText[32];
+    std::snprintf (versionText, sizeof (versionText), "0x%016" PRIX64, (uint64_t) version);
+    check (version == 0x00000204013449E0ull, "SDK version 0x00000204013449E0", versionText);
+
+    const auto& collection = host->Collection();
+    const auto& effect = host->Effect();
+    check (collection.effects.front().first == "com.Morvenlabs.Vorn2", "effect ID com.Morvenlabs.Vorn2", collection.effects.front().first);
+    check (effect.names == std::vector<std::string> { "Vorn2" }, "effect name Vorn2", joined (effect.names));
+    check (collection.manufacturerName == "Morvenlabs", "manufacturer Morvenlabs", collection.manufacturerName);
+    check (collection.packageNames == std::vector<std::string> { "Vorn2", "Vorn2" }, "package name Vorn2 (twice)", joined (collection.packageNames));
+    check (collection.packageVersion == 0x10200u, "package version 0x10200", std::to_string (collection.packageVersion));
+    check (effect.categories == (uint32_t) AAX_ePlugInCategory_Dynamics, "category dynamics", std::to_string (effect.categories));
+    check (effect.procPtrs.count (kAAX_ProcPtrID_Create_EffectParameters) == 1 && effect.procPtrs.count (kAAX_ProcPtrID_Create_EffectGUI) == 1,
+           "create procedures for the effect parameters and the GUI", std::to_string (effect.procPtrs.size()) + " procedures");
+    check (effect.components.size() == 2, "two components", std::to_string (effect.components.size()));
+
+    struct Expected { int channels; const char* name; int32_t nativeID; };
+    for (const Expected& e : { Expected { 1, "mono", code ("jcbb") }, Expected { 2, "stereo", code ("jccc") } })
+    {
+        const FakeComponentDescriptor* component = host->ComponentFor (e.channels);
+        check (component != nullptr, std::string (e.name) + " in and out component", "none");
+        if (component == nullptr)
+            continue;
+        const auto& p = component->processProcs.front().properties;
+        auto value = [&p] (int32_t id) { const auto f = p.find (id); return f != p.end() ? f->second : (int32_t) 0x7FFFFFFF; };
+        check (value (AAX_eProperty_ManufacturerID) == code ("MLQ1"), std::string (e.name) + ": manufacturer code 'MLQ1'", fourCC (value (AAX_eProperty_ManufacturerID)));
+        check (value (AAX_eProperty_ProductID) == code ("vrn2"), std::string (e.name) + ": product code 'vrn2'", fourCC (value (AAX_eProperty_ProductID)));
+        check (value (AAX_eProperty_PlugInID_Native) == e.nativeID, std::string (e.name) + ": plug-in ID " + fourCC (e.nativeID), fourCC (value (AAX_eProperty_PlugInID_Native)));
+        bool bypassPort = false;
+        for (const auto& field : component->fields)
+            bypassPort |= field.kind == "data-in port" && field.index == 3 && field.detail == 4;
+        check (bypassPort, std::string (e.name) + ": 4-byte bypass data port at field 3", "none");
+    }
+
+    {
+        ModuleInstance instance (*host, 2, 48000.0);
+        check (instance.Status() == AAX_SUCCESS, "an instance initialises", instance.StatusText());
+        std::vector<std::string> expected (std::begin (kHostOrder), std::end (kHostOrder));
+        expected.push_back ("MasterBypassID");
+        check (instance.ParameterIDs() == expected, "17 parameters in host order, then the host bypass", joined (instance.ParameterIDs()));
+        AAX_CTypeID first = 0, second = 0;
+        int32_t chunks = 0;
+        instance.Effect().GetNumberOfChunks (&chunks);
+        instance.Effect().GetChunkIDFromIndex (0, &first);
+        instance.Effect().GetChunkIDFromIndex (1, &second);
+        check (chunks == 2 && first == kControlsChunkType && second == kProcessorChunkType, "chunks 'elck' then 'juce'",
+               std::to_string (chunks) + " chunks " + fourCC ((int32_t) first) + " " + fourCC ((int32_t) second));
+    }
+
+    const int live = host->LiveObjects();
+    check (live == 0, "no live objects before shut-down", std::to_string (live));
+    const auto problems = host->Close();
+    check (problems.empty(), "clean shut-down, no host reference outstanding", joined (problems));
+    return mismatches;
+}
+
+//==============================================================================
+HostWindowX11::HostWindowX11 (int width, int height, const char* title)
+{
+    Display* display = nullptr;
+    for (int attempt = 0; attempt < 20 && display == nullptr; ++attempt)
+    {
+        display = XOpenDisplay (nullptr);
+        if (display == nullptr)
+            std::this_thread::sleep_for (std::chrono::milliseconds (50));
+    }
+    if (display == nullptr)
+        return;
+    mDisplay = display;
+
+    // A bare X server (Xvfb without a window manager) lacks the window-manager atoms a desktop has; the
+    // framework inside the module takes them as given.
+    for (const char* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "WM_CHANGE_STATE", "WM_STATE",
+                              "_NET_WM_PING", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_STATE",
+                              "_NET_WM_STATE_HIDDEN", "_NET_FRAME_EXTENTS", "_NET_WM_ALLOWED_ACTIONS" })
+        XInternAtom (display, name, False);
+
+    mWindow = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, (unsigned) std::max (width, 1),
+                                   (unsigned) std::max (height, 1), 0, 0, 0);
+    XStoreName (display, mWindow, title);
+    Atom deleteAtom = XInternAtom (display, "WM_DELETE_WINDOW", False);
+    XSetWMProtocols (display, mWindow, &deleteAtom, 1);
+    mDeleteAtom = deleteAtom;
+    XSelectInput (display, mWindow, StructureNotifyMask);
+    XMapWindow (display, mWindow);
+    XSync (display, False);
+}
+
+HostWindowX11::~HostWindowX11()
+{
+    if (mDisplay == nullptr)
+        return;
+    XDestroyWindow (asDisplay (mDisplay), mWindow);
+    XCloseDisplay (asDisplay (mDisplay));
+}
+
+void HostWindowX11::Resize (int width, int height)
+{
+    if (mDisplay == nullptr || width < 1 || height < 1)
+        return;
+    XResizeWindow (asDisplay (mDisplay), mWindow, (unsigned) width, (unsigned) height);
+    XSync (asDisplay (mDisplay), False);
+}
+
+unsigned int HostWindowX11::Children() const
+{
+    if (mDisplay == nullptr)
+        return 0;
+    XSync (asDisplay (mDisplay), False);
+    ::Window root = 0, parent = 0, *list = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree (asDisplay (mDisplay), mWindow, &root, &parent, &list, &count) == 0)
+        return 0;
+    if (list != nullptr)
+        XFree (list);
+    return count;
+}
+
+bool HostWindowX11::Poll()
+{
+    if (mDisplay == nullptr)
+        return false;
+    while (XPending (asDisplay (mDisplay)) > 0)
+    {
+        XEvent event;
+        XNextEvent (asDisplay (mDisplay), &event);
+        if (event.type == ClientMessage && (unsigned long) event.xclient.data.l[0] == mDeleteAtom)
+            mClosed = true;
+    }
+    return ! mClosed;
+}
+
+std::vector<uint32_t> HostWindowX11::Capture (int& width, int& height) const
+{
+    width = height = 0;
+    if (mDisplay == nullptr)
+        return {};
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes (asDisplay (mDisplay), mWindow, &attributes) == 0)
+        return {};
+    XImage* image = XGetImage (asDisplay (mDisplay), mWindow, 0, 0, (unsigned) attributes.width, (unsigned) attributes.height, AllPlanes, ZPixmap);
+    if (image == nullptr)
+        return {};
+    width = attributes.width;
+    height = attributes.height;
+    std::vector<uint32_t> pixels ((size_t) width * (size_t) height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            const unsigned long p = XGetPixel (image, x, y);
+            const auto r = (uint32_t) ((p & image->red_mask) * 255 / std::max<unsigned long> (image->red_mask, 1));
+            const auto g = (uint32_t) ((p & image->green_mask) * 255 / std::max<unsigned long> (image->green_mask, 1));
+            const auto b = (uint32_t) ((p & image->blue_mask) * 255 / std::max<unsigned long> (image->blue_mask, 1));
+            pixels[(size_t) y * (size_t) width + (size_t) x] = 0xFF000000u | (r << 16) | (g << 8) | b;
+        }
+    XDestroyImage (image);
+    return pixels;
+}
+
+//==============================================================================
+ModuleShowResult showWithModule (const ModuleShowJob& job)
+{
+    ModuleShowResult result;
+    auto fail = [&result] (std::string text) { result.ok = false; result.error = std::move (text); return result; };
+
+    HostWindowX11 window (400, 300, "Vorn2");
+    if (! window.IsOpen())
+        return fail ("cannot open the X display (is DISPLAY set?)");
+
+    std::string error;
+    auto host = ModuleHost::Open (job.modulePath, error);
+    if (host == nullptr)
+        return fail (error);
+
+    ShowViewContainer container (window.WindowID());
+    {
+        ModuleInstance instance (*host, 2, job.sampleRate);
+        if (instance.Status() != AAX_SUCCESS)
+            return fail (instance.StatusText());
+        for (const auto& [id, value] : job.settings)
+            if (const AAX_Result r = instance.SetParameter (id, value); r != AAX_SUCCESS)
+                return fail ("setting '" + id + "' failed: " + AAX_ResultString (r));
+
+        // The audio runs in real time on its own thread while the window shows.
+        std::atomic<bool> running { true };
+        std::thread audio ([&]
+        {
+            const int block = 512;
+            std::vector<float> silence ((size_t) block, 0.0f);
+            std::vector<float> left ((size_t) block), right ((size_t) block);
+            std::vector<float> inLeft ((size_t) block), inRight ((size_t) block);
+            float* out[] = { left.data(), right.data() };
+            int position = 0;
+            auto next = std::chrono::steady_clock::now();
+            while (running)
+            {
+                const float* in[2] = { silence.data(), silence.data() };
+                if (job.loop != nullptr && job.loopSamples > 0)
+                {
+                    for (int i = 0; i < block; ++i)
+                    {
+                        inLeft[(size_t) i] = job.loop[0][(position + i) % job.loopSamples];
+                        inRight[(size_t) i] = job.loop[1][(position + i) % job.loopSamples];
+                    }
+                    in[0] = inLeft.data();
+                    in[1] = inRight.data();
+                    position = (position + block) % job.loopSamples;
+                }
+                instance.Process (in, out, block);
+                next += std::chrono::microseconds ((int64_t) (block * 1.0e6 / job.sampleRate));
+                std::this_thread::sleep_until (next);
+            }
+        });
+
+        AAX_Result r = instance.OpenGUI();
+        if (r == AAX_SUCCESS)
+            r = instance.AttachView (container);
+        AAX_Point size {};
+        if (r == AAX_SUCCESS)
+            r = instance.GetViewSize (size);
+        if (r == AAX_SUCCESS)
+        {
+            result.width = (int) size.horz;
+            result.height = (int) size.vert;
+            window.Resize (result.width, result.height);
+
+            size_t followed = 0;
+            const auto started = std::chrono::steady_clock::now();
+            while (window.Poll())
+            {
+                const auto requests = container.Requests();   // the editor resized: the host window follows
+                for (; followed < requests.size(); ++followed)
+                    window.Resize ((int) requests[followed].horz, (int) requests[followed].vert);
+                if (job.seconds >= 0.0 && std::chrono::duration<double> (std::chrono::steady_clock::now() - started).count() >= job.seconds)
+                    break;
+                std::this_thread::sleep_for (std::chrono::milliseconds (10));
+            }
+            if (job.capture)
+                result.pixels = window.Capture (result.pictureWidth, result.pictureHeight);
+            r = instance.DetachView();
+        }
+        instance.CloseGUI();
+        running = false;
+        audio.join();
+        if (r != AAX_SUCCESS)
+            return fail ("the window could not be shown: " + AAX_ResultString (r));
+        result.sizeRequests = container.Requests();
+    }
+
+    const int live = host->LiveObjects();
+    auto problems = host->Close();
+    if (live != 0 && problems.empty())
+        problems.push_back ("live objects before shut-down: " + std::to_string (live));
+    // The library detaches, never releases, the two container interfaces it queried at the attach.
+    if (container.ModuleReferences() != 2)
+        problems.push_back ("the module holds " + std::to_string (container.ModuleReferences()) + " references to the view container (2 expected)");
+    if (! problems.empty())
+        return fail (joined (problems));
+    result.ok = true;
+    return result;
+}
+}

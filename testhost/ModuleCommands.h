@@ -1,0 +1,102 @@
+// The three things the `vorn2` command does with the real module, without the framework: render a
+// signal through it, check its registration against the product's external interfaces, and show its
+// window in a real X11 window of the host. The command supplies signals, files and pictures.
+#pragma once
+
+#include "ModuleRender.h"
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vorn2::testhost
+{
+    /** One render through the module, as `vorn2 render` asks for it. */
+    struct ModuleRenderJob
+    {
+        std::string modulePath;
+        int channels = 2;                       // 1 or 2: the component used
+        double sampleRate = 48000.0;
+        int blockSize = 512;
+        double tempo = 120.0;
+        bool playing = true;
+        bool bypass = false;                    // the host bypass, on for the whole render
+        std::vector<std::pair<std::string, double>> settings;   // parameter ID, normalised value
+        const std::vector<uint8_t>* stateIn = nullptr;          // a state file's bytes, restored before the settings
+        bool wantStateOut = false;
+    };
+
+    struct ModuleRenderResult
+    {
+        bool ok = false;
+        std::string error;                      // one line when not ok
+        std::vector<uint8_t> stateOut;          // the state file's bytes when asked for
+    };
+
+    /** Start-up, registration, one instance (initialised, private data reset), state restored, settings
+        through host automation, bypass, then every block through the native process procedure with the
+        coefficients generated before it; the state saved; the instance released; the live count checked
+        to be 0 before shut-down and no host reference left. input and output hold job.channels channels
+        of numSamples samples (they may be the same buffers). */
+    ModuleRenderResult renderWithModule (const ModuleRenderJob& job, const float* const* input, float* const* output, int64_t numSamples);
+
+    /** Loads the module, checks its registration and one instance against the product's external
+        interfaces and prints one "ok"/"MISMATCH" line per check to out. Answers the number of mismatches
+        (0: all match); a module that cannot be loaded or registered answers 1 after one line on err. */
+    int checkModuleAgainstExternalInterfaces (const std::string& modulePath, std::ostream& out, std::ostream& err);
+
+    //==============================================================================
+    /** The host's own top-level X11 window, into which a module puts its editor. */
+    class HostWindowX11
+    {
+    public:
+        HostWindowX11 (int width, int height, const char* title);
+        ~HostWindowX11();
+
+        HostWindowX11 (const HostWindowX11&) = delete;
+        HostWindowX11& operator= (const HostWindowX11&) = delete;
+
+        bool IsOpen() const noexcept { return mDisplay != nullptr; }
+        /** The X11 window ID, handed to the module as the native window of the view container. */
+        unsigned long WindowID() const noexcept { return mWindow; }
+        void Resize (int width, int height);
+        /** Windows the module has put into this one. */
+        unsigned int Children() const;
+        /** Handles the window's own events; false once the user closed it. */
+        bool Poll();
+        /** The window's pixels, 0xAARRGGBB row by row; empty when they cannot be read. */
+        std::vector<uint32_t> Capture (int& width, int& height) const;
+
+    private:
+        void* mDisplay = nullptr;
+        unsigned long mWindow = 0;
+        unsigned long mDeleteAtom = 0;
+        bool mClosed = false;
+    };
+
+    /** `vorn2 show` through the module: the editor in a host window while audio runs in real time. */
+    struct ModuleShowJob
+    {
+        std::string modulePath;
+        double sampleRate = 48000.0;
+        double seconds = -1.0;                  // negative: until the window is closed
+        std::vector<std::pair<std::string, double>> settings;   // parameter ID, normalised value
+        const float* const* loop = nullptr;     // a stereo signal played in a loop while the window shows
+        int loopSamples = 0;
+        bool capture = false;                   // read the window's pixels before closing it
+    };
+
+    struct ModuleShowResult
+    {
+        bool ok = false;
+        std::string error;
+        int width = 0, height = 0;              // the editor's size as the module reported it
+        std::vector<AAX_Point> sizeRequests;    // every SetViewSize of the module
+        std::vector<uint32_t> pixels;           // the window's picture when asked for (0xAARRGGBB)
+        int pictureWidth = 0, pictureHeight = 0;
+    };
+
+    ModuleShowResult showWithModule (const ModuleShowJob& job);
+}
