@@ -1,0 +1,230 @@
+// Benchmarks of the window: opening the editor (with and without the film strips already decoded),
+// one paint of the whole window at scale 1, one tick of the gain-curve display, and the share of one
+// core that the window's timers take while the audio runs (a real window; needs an X display).
+#include "BenchSupport.h"
+#include "PluginEditor.h"
+
+#include "GainHistoryBuffer.h"
+
+#include <benchmark/benchmark.h>
+
+#include <dlfcn.h>
+#include <time.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+namespace
+{
+/** Every benchmark keeps the window's settings in a folder of its own, at scale 1. */
+void useBenchmarkSettings()
+{
+    static const auto folder = []
+    {
+        auto f = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("vorn2-bench-settings", {}, false);
+        f.createDirectory();
+        f.getChildFile ("Vorn2.settings").replaceWithText ("<PROPERTIES><VALUE name=\"sizeRatio\" val=\"1.0\"/></PROPERTIES>");
+        return f;
+    }();
+    GuipluginAudioProcessorEditor::setSettingsFolderOverride (folder);
+}
+
+std::unique_ptr<GuipluginAudioProcessor> makeProcessor()
+{
+    useBenchmarkSettings();
+    return std::unique_ptr<GuipluginAudioProcessor> (static_cast<GuipluginAudioProcessor*> (createPluginFilter()));
+}
+
+void closeEditor (GuipluginAudioProcessor& processor, std::unique_ptr<juce::AudioProcessorEditor>& editor)
+{
+    processor.editorBeingDeleted (editor.get());
+    editor.reset();
+}
+
+void BM_OpenEditor (benchmark::State& state)
+{
+    const bool decodeEveryTime = state.range (0) != 0;
+    auto processor = makeProcessor();
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        if (decodeEveryTime)
+            juce::ImageCache::releaseUnusedImages();
+        state.ResumeTiming();
+
+        std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditorIfNeeded());
+        benchmark::DoNotOptimize (editor.get());
+
+        state.PauseTiming();
+        closeEditor (*processor, editor);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK (BM_OpenEditor)->ArgName ("decode")->Arg (1)->Arg (0)->Unit (benchmark::kMillisecond);
+
+void BM_PaintEditor (benchmark::State& state)
+{
+    auto processor = makeProcessor();
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditorIfNeeded());
+    editor->setSize (GuipluginAudioProcessorEditor::baseWidth, GuipluginAudioProcessorEditor::baseHeight);
+    juce::Image image (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true, juce::SoftwareImageType());
+
+    for (auto _ : state)
+    {
+        juce::Graphics g (image);
+        editor->paintEntireComponent (g, true);
+        benchmark::ClobberMemory();
+    }
+
+    closeEditor (*processor, editor);
+}
+BENCHMARK (BM_PaintEditor)->Unit (benchmark::kMillisecond);
+
+/** One display tick (average the history into 187 columns) and the repaint it asks for. */
+void BM_DisplayTickAndPaint (benchmark::State& state)
+{
+    GainHistoryBuffer history;
+    GuipluginAudioProcessorEditor::DynamicDisplay display (&history);
+    display.stopTimer();
+    display.setSize (187, 89);
+    juce::Image image (juce::Image::ARGB, 187, 89, true, juce::SoftwareImageType());
+
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state)
+    {
+        history.push (0.5f); // so that every tick reads
+        display.timerCallback();
+        juce::Graphics g (image);
+        display.paintEntireComponent (g, true);
+    }
+    const auto seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+
+    // 24 ticks a second, each taking the time of one iteration.
+    state.counters["core_percent_at_24Hz"] = benchmark::Counter (24.0 * 100.0 * seconds, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK (BM_DisplayTickAndPaint)->Unit (benchmark::kMicrosecond);
+
+//==============================================================================
+/** A bare X server (Xvfb without a window manager) lacks atoms the framework's windows need; made
+    when the program starts, before the framework talks to the server, with a connection kept open
+    so that they stay. */
+struct WindowManagerAtoms
+{
+    void* library = nullptr;
+    void* display = nullptr;
+
+    WindowManagerAtoms()
+    {
+        library = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
+        if (library == nullptr)
+            return;
+        using OpenDisplay = void* (*) (const char*);
+        using InternAtom = unsigned long (*) (void*, const char*, int);
+        const auto openDisplay = reinterpret_cast<OpenDisplay> (dlsym (library, "XOpenDisplay"));
+        const auto internAtom = reinterpret_cast<InternAtom> (dlsym (library, "XInternAtom"));
+        if (openDisplay == nullptr || internAtom == nullptr || (display = openDisplay (nullptr)) == nullptr)
+            return;
+        for (const auto* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE", "WM_STATE" })
+            internAtom (display, name, 0);
+    }
+};
+
+const WindowManagerAtoms windowManagerAtoms;
+
+double cpuSeconds (clockid_t clock)
+{
+    timespec t {};
+    clock_gettime (clock, &t);
+    return (double) t.tv_sec + (double) t.tv_nsec * 1e-9;
+}
+
+/** The window on the desktop at scale 1 for three seconds while a thread renders the audio in real
+    time: the process's CPU time less the audio thread's, as a share of one core. That is the message
+    thread's work (the display's 24 Hz and the meter strips' 30 Hz ticks and the repaints they cause)
+    plus the framework's timer thread; the X server's own work lies outside the process. The counter
+    "ui_core_percent" is the figure to hold against 2 %. */
+void BM_WindowTimersShareOfOneCore (benchmark::State& state)
+{
+    const char* displayName = std::getenv ("DISPLAY");
+    if (displayName == nullptr || *displayName == 0)
+    {
+        state.SkipWithError ("needs an X display (run under xvfb-run)");
+        for (auto _ : state) {}
+        return;
+    }
+
+    auto processor = makeProcessor();
+    processor->prepareToPlay (vorn2::bench::sampleRate, 256);
+
+    struct PlayHead : juce::AudioPlayHead
+    {
+        std::atomic<double> ppq { 0.0 };
+        juce::Optional<PositionInfo> getPosition() const override
+        {
+            PositionInfo info;
+            info.setBpm (120.0);
+            info.setPpqPosition (ppq.load());
+            info.setIsPlaying (true);
+            return info;
+        }
+    } playHead;
+    processor->setPlayHead (&playHead);
+
+    for (auto _ : state)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditorIfNeeded());
+        editor->setSize (GuipluginAudioProcessorEditor::baseWidth, GuipluginAudioProcessorEditor::baseHeight);
+        editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+        editor->setVisible (true);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (500); // settle: first paints, decoding
+
+        std::atomic<bool> stop { false };
+        std::atomic<double> audioCpu { 0.0 };
+        std::thread audio ([&]
+        {
+            juce::AudioBuffer<float> buffer (2, 256);
+            juce::MidiBuffer midi;
+            juce::Random random (7);
+            const auto start = std::chrono::steady_clock::now();
+            long long rendered = 0;
+            const auto startCpu = cpuSeconds (CLOCK_THREAD_CPUTIME_ID);
+
+            while (! stop)
+            {
+                const auto due = (long long) (std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count() * vorn2::bench::sampleRate);
+                while (rendered + 256 <= due)
+                {
+                    for (int c = 0; c < 2; ++c)
+                        for (int i = 0; i < 256; ++i)
+                            buffer.setSample (c, i, random.nextFloat() - 0.5f);
+                    const juce::ScopedLock lock (processor->getCallbackLock());
+                    processor->processBlock (buffer, midi);
+                    rendered += 256;
+                    playHead.ppq = playHead.ppq.load() + 256.0 / vorn2::bench::sampleRate * 2.0;
+                }
+                std::this_thread::sleep_for (std::chrono::milliseconds (2));
+            }
+            audioCpu = cpuSeconds (CLOCK_THREAD_CPUTIME_ID) - startCpu;
+        });
+
+        const auto wallStart = std::chrono::steady_clock::now();
+        const auto processStart = cpuSeconds (CLOCK_PROCESS_CPUTIME_ID);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (3000);
+        stop = true;
+        audio.join();
+        const auto processCpu = cpuSeconds (CLOCK_PROCESS_CPUTIME_ID) - processStart;
+        const auto wall = std::chrono::duration<double> (std::chrono::steady_clock::now() - wallStart).count();
+
+        state.counters["ui_core_percent"] = 100.0 * (processCpu - audioCpu.load()) / wall;
+        state.counters["audio_core_percent"] = 100.0 * audioCpu.load() / wall;
+
+        closeEditor (*processor, editor);
+    }
+
+    processor->setPlayHead (nullptr);
+}
+BENCHMARK (BM_WindowTimersShareOfOneCore)->Iterations (1)->Unit (benchmark::kSecond)->UseRealTime();
+} // namespace
