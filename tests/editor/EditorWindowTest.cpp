@@ -524,6 +524,41 @@ TEST_F (EditorWindow, DrawsTheBackgroundAndTheRunningCurve)
     EXPECT_GT (whiteAtTop, 150);
 }
 
+TEST_F (EditorWindow, TheCurveAndTheMeterFollowTheRunningAudio)
+{
+    auto& processor = getProcessor();
+    setParameter (processor, "FlushDepth", 1.0f);
+    AudioThread audio (processor);
+    auto& window = openEditor();
+
+    GuipluginAudioProcessorEditor::DynamicDisplay* display = nullptr;
+    MeterComponent* meter = nullptr;
+    for (auto* c : window.getChildren())
+    {
+        if (auto* d = dynamic_cast<GuipluginAudioProcessorEditor::DynamicDisplay*> (c))
+            display = d;
+        if (auto* m = dynamic_cast<MeterComponent*> (c))
+            meter = m;
+    }
+    ASSERT_NE (display, nullptr);
+    ASSERT_NE (meter, nullptr);
+    EXPECT_TRUE (display->isTimerRunning());
+    EXPECT_TRUE (meter->getLeftStrip().isTimerRunning());
+    EXPECT_TRUE (meter->getRightStrip().isTimerRunning());
+
+    // The pump dips the gain, so once its values have come through the display's columns are no
+    // longer all at full gain.
+    const auto dipped = [display]
+    {
+        for (auto value : display->getColumnValues())
+            if (value < 0.9f)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE (runUntil (dipped, 10000));
+    EXPECT_GT (processor.meterLevels.levelLeft.load(), 0.0f);
+}
+
 //==============================================================================
 // Run in a child process by the test after it, which reads the framework's leak report.
 TEST_F (EditorWindow, DISABLED_OpensAndClosesTwentyTimesWhileTheAudioRuns)
