@@ -7,6 +7,7 @@
 #include "AAX_CLinearTaperDelegate.h"
 #include "AAX_CNumberDisplayDelegate.h"
 #include "AAX_CParameter.h"
+#include "AAX_UIDs.h"
 
 #include <string>
 #include <vector>
