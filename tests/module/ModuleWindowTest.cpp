@@ -11,6 +11,9 @@
 
 #if VORN2_HAVE_X11
  #include <X11/Xlib.h>
+ #if VORN2_HAVE_XTEST
+  #include <X11/extensions/XTest.h>
+ #endif
  #undef Status   // Xlib's macro would shadow ModuleInstance::Status
 #endif
 
@@ -183,4 +186,78 @@ TEST (ModuleWindow, OpeningAndClosingTenTimesWhileAudioRunsLeavesNothingAlive)
     const auto problems = problemsBesideTheContainer (*host);
     EXPECT_TRUE (problems.empty()) << (problems.empty() ? "" : problems.front());
 }
+
+#if VORN2_HAVE_XTEST
+TEST (ModuleWindow, AKnobDraggedInTheWindowReachesTheHostAsAGesture)
+{
+    if (std::getenv ("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no X server (this test runs under Xvfb as ModuleWindowUnderXvfb)";
+    HostWindow hostWindow;
+    ASSERT_NE (hostWindow.display, nullptr);
+
+    auto host = moduletest::openModule();
+    ASSERT_NE (host, nullptr);
+    {
+        testhost::ModuleInstance instance (*host, 2, 48000.0);
+        ASSERT_EQ (instance.Status(), AAX_SUCCESS) << instance.StatusText();
+        ASSERT_EQ (instance.OpenGUI(), AAX_SUCCESS);
+        auto& container = host->Session().ViewContainer();
+        container.type = 3;
+        container.nativeView = reinterpret_cast<void*> (static_cast<uintptr_t> (hostWindow.window));
+        ASSERT_EQ (instance.AttachView (container), AAX_SUCCESS);
+        ASSERT_TRUE (waitFor ([&] { return hostWindow.children() == 1; }));
+        AAX_Point size {};
+        ASSERT_EQ (instance.GetViewSize (size), AAX_SUCCESS);
+        std::this_thread::sleep_for (std::chrono::milliseconds (300));   // let the window map and paint
+
+        // The depth knob's centre: (101, 512) in the window's 401-wide base frame. Our window sits at the
+        // root's origin (no window manager), so window and screen coordinates agree.
+        const double ratio = size.horz / 401.0;
+        const int x = (int) std::lround (101 * ratio), y = (int) std::lround (512 * ratio);
+        const double before = instance.NormalizedValue ("FlushDepth");
+        instance.Automation().ClearEvents();
+
+        Display* d = hostWindow.display;
+        XTestFakeMotionEvent (d, -1, x, y, CurrentTime);
+        XTestFakeButtonEvent (d, 1, True, CurrentTime);
+        XFlush (d);
+        for (int step = 1; step <= 10; ++step)
+        {
+            std::this_thread::sleep_for (std::chrono::milliseconds (20));
+            XTestFakeMotionEvent (d, -1, x, y - 4 * step, CurrentTime);
+            XFlush (d);
+        }
+        std::this_thread::sleep_for (std::chrono::milliseconds (20));
+        XTestFakeButtonEvent (d, 1, False, CurrentTime);
+        XFlush (d);
+
+        auto eventsFor = [&instance] (const std::string& id)
+        {
+            std::vector<std::string> kinds;
+            for (const auto& event : instance.Automation().Events())
+                if (event.id == id)
+                    kinds.push_back (event.kind);
+            return kinds;
+        };
+        const bool released = waitFor ([&] { const auto k = eventsFor ("FlushDepth"); return ! k.empty() && k.back() == "release"; });
+        std::string seen;
+        for (const auto& event : instance.Automation().Events())
+            seen += event.kind + ":" + event.id + " ";
+        ASSERT_TRUE (released) << "size " << size.horz << "x" << size.vert << " at " << x << "," << y << "; events: " << seen;
+        const auto kinds = eventsFor ("FlushDepth");
+        EXPECT_EQ (kinds.front(), "touch");
+        EXPECT_EQ (kinds.back(), "release");
+        EXPECT_NE (std::find (kinds.begin(), kinds.end(), "set"), kinds.end());
+
+        instance.DeliverUpdates();   // the host answers the requests
+        EXPECT_GT (instance.NormalizedValue ("FlushDepth"), before);
+
+        ASSERT_EQ (instance.DetachView(), AAX_SUCCESS);
+        instance.CloseGUI();
+    }
+    EXPECT_EQ (host->LiveObjects(), 0);
+    const auto problems = problemsBesideTheContainer (*host);
+    EXPECT_TRUE (problems.empty()) << (problems.empty() ? "" : problems.front());
+}
+#endif
 #endif
