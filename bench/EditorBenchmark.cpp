@@ -16,8 +16,23 @@
 #include <cstdlib>
 #include <thread>
 
+namespace juce
+{
+// The framework's message loop step: dispatches the next message, waiting for one if there is none
+// (the blocking wait of a real host's loop, unlike runDispatchLoopUntil, which polls every 1 ms).
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
 namespace
 {
+/** Runs the message loop as a host's does, blocking between messages, for the given time. */
+void runMessageLoopFor (std::chrono::milliseconds duration)
+{
+    const auto end = std::chrono::steady_clock::now() + duration;
+    while (std::chrono::steady_clock::now() < end)
+        juce::dispatchNextMessageOnSystemQueue (false);
+}
+
 /** Every benchmark keeps the window's settings in a folder of its own, at scale 1. */
 void useBenchmarkSettings()
 {
@@ -142,10 +157,12 @@ double cpuSeconds (clockid_t clock)
 }
 
 /** The window on the desktop at scale 1 for three seconds while a thread renders the audio in real
-    time: the process's CPU time less the audio thread's, as a share of one core. That is the message
-    thread's work (the display's 24 Hz and the meter strips' 30 Hz ticks and the repaints they cause)
-    plus the framework's timer thread; the X server's own work lies outside the process. The counter
-    "ui_core_percent" is the figure to hold against 2 %. */
+    time, the message loop blocking between messages as a host's does: the message thread's CPU time
+    as a share of one core ("message_thread_core_percent": the display's 24 Hz and the meter strips'
+    30 Hz ticks, the repaints they cause, and everything else the window and the processor's tree do
+    there), the framework's other threads, and the audio thread. The X server's work lies outside the
+    process. hidden:0 is the window as it is, the figure to hold against 2 %; hidden:1 hides the
+    display, hidden:2 the meter, hidden:3 both (their timers then tick without repainting). */
 void BM_WindowTimersShareOfOneCore (benchmark::State& state)
 {
     const char* displayName = std::getenv ("DISPLAY");
@@ -179,7 +196,19 @@ void BM_WindowTimersShareOfOneCore (benchmark::State& state)
         editor->setSize (GuipluginAudioProcessorEditor::baseWidth, GuipluginAudioProcessorEditor::baseHeight);
         editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
         editor->setVisible (true);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (500); // settle: first paints, decoding
+
+        // Variants that hide the display, the meter or both (their timers then tick without
+        // repainting), to tell apart what each costs.
+        const auto hidden = state.range (0);
+        for (auto* child : editor->getChildren())
+        {
+            if (dynamic_cast<GuipluginAudioProcessorEditor::DynamicDisplay*> (child) != nullptr && (hidden & 1) != 0)
+                child->setVisible (false);
+            if (dynamic_cast<MeterComponent*> (child) != nullptr && (hidden & 2) != 0)
+                child->setVisible (false);
+        }
+
+        runMessageLoopFor (std::chrono::milliseconds (500)); // settle: first paints, decoding
 
         std::atomic<bool> stop { false };
         std::atomic<double> audioCpu { 0.0 };
@@ -212,13 +241,16 @@ void BM_WindowTimersShareOfOneCore (benchmark::State& state)
 
         const auto wallStart = std::chrono::steady_clock::now();
         const auto processStart = cpuSeconds (CLOCK_PROCESS_CPUTIME_ID);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (3000);
+        const auto messageThreadStart = cpuSeconds (CLOCK_THREAD_CPUTIME_ID);
+        runMessageLoopFor (std::chrono::milliseconds (3000));
+        const auto messageThreadCpu = cpuSeconds (CLOCK_THREAD_CPUTIME_ID) - messageThreadStart;
         stop = true;
         audio.join();
         const auto processCpu = cpuSeconds (CLOCK_PROCESS_CPUTIME_ID) - processStart;
         const auto wall = std::chrono::duration<double> (std::chrono::steady_clock::now() - wallStart).count();
 
-        state.counters["ui_core_percent"] = 100.0 * (processCpu - audioCpu.load()) / wall;
+        state.counters["message_thread_core_percent"] = 100.0 * messageThreadCpu / wall;
+        state.counters["other_threads_core_percent"] = 100.0 * (processCpu - audioCpu.load() - messageThreadCpu) / wall;
         state.counters["audio_core_percent"] = 100.0 * audioCpu.load() / wall;
 
         closeEditor (*processor, editor);
@@ -226,5 +258,5 @@ void BM_WindowTimersShareOfOneCore (benchmark::State& state)
 
     processor->setPlayHead (nullptr);
 }
-BENCHMARK (BM_WindowTimersShareOfOneCore)->Iterations (1)->Unit (benchmark::kSecond)->UseRealTime();
+BENCHMARK (BM_WindowTimersShareOfOneCore)->ArgName ("hidden")->Arg (0)->Arg (1)->Arg (2)->Arg (3)->Iterations (1)->Unit (benchmark::kSecond)->UseRealTime();
 } // namespace

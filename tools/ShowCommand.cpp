@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <iostream>
 #include <memory>
 
@@ -269,17 +270,32 @@ int runShow (const std::vector<std::string>& args, std::ostream& out, std::ostre
     RealTimeRenderer renderer (*processor, playHead);
     renderer.startThread (juce::Thread::Priority::high);
 
-    const auto started = std::chrono::steady_clock::now();
-    auto* messageManager = juce::MessageManager::getInstance();
-
-    while (! closeRequested)
+    // The message loop blocks between messages, as a host's does; a timer ends it when the window
+    // is closed or the time is up.
+    struct Stopper : juce::Timer
     {
-        messageManager->runDispatchLoopUntil (20);
+        std::function<bool()> shouldStop;
 
-        if (options.seconds.has_value()
-            && std::chrono::duration<double> (std::chrono::steady_clock::now() - started).count() >= *options.seconds)
-            break;
-    }
+        void timerCallback() override
+        {
+            if (shouldStop())
+            {
+                stopTimer();
+                juce::MessageManager::getInstance()->stopDispatchLoop();
+            }
+        }
+    } stopper;
+
+    const auto started = std::chrono::steady_clock::now();
+    stopper.shouldStop = [&]
+    {
+        return closeRequested.load()
+            || (options.seconds.has_value()
+                && std::chrono::duration<double> (std::chrono::steady_clock::now() - started).count() >= *options.seconds);
+    };
+    stopper.startTimer (20);
+    juce::MessageManager::getInstance()->runDispatchLoop();
+    stopper.stopTimer();
 
     juce::Image picture;
 
