@@ -229,9 +229,11 @@ void LFO::renderAndApply (juce::dsp::AudioBlock<float>& block, double step, int 
     const auto numChannels = juce::jmin (2, static_cast<int> (block.getNumChannels()));
     const auto capacity = gainBuffer.getNumSamples();
 
-    // The smoothing and swing depend only on each curve's cycle length, which is fixed for the block.
+    // The smoothing and swing depend only on each curve's cycle length, and the formulas' slopes and
+    // offsets only on the shape settings: all fixed for the block.
     const auto factors = getRateFactors (cyclePeriod);
     const auto pendingFactors = fading ? getRateFactors (pendingCyclePeriod) : factors;
+    const auto shape = getShapeConstants();
 
     double curvePhase = phase;
     double pendingCurvePhase = pendingPhase;
@@ -250,12 +252,12 @@ void LFO::renderAndApply (juce::dsp::AudioBlock<float>& block, double step, int 
         for (int i = 0; i < count; ++i)
         {
             const auto d = depthSmoother.getNextValue();
-            gains[i] = generateSample (curvePhase, step, cyclePeriod, halfPeriod, d, factors);
+            gains[i] = generateSample (curvePhase, step, cyclePeriod, halfPeriod, d, factors, shape);
             auto historyValue = gains[i];
 
             if (fading)
             {
-                pendingGains[i] = generateSample (pendingCurvePhase, step, pendingCyclePeriod, pendingHalfPeriod, d, pendingFactors);
+                pendingGains[i] = generateSample (pendingCurvePhase, step, pendingCyclePeriod, pendingHalfPeriod, d, pendingFactors, shape);
                 historyValue = (historyValue + pendingGains[i]) * 0.5f;
             }
 
@@ -287,25 +289,48 @@ void LFO::renderAndApply (juce::dsp::AudioBlock<float>& block, double step, int 
 //==============================================================================
 float LFO::getShapeValue (float x, float cycle, bool attack) const noexcept
 {
+    return shapeValue (x, cycle, attack, getShapeConstants());
+}
+
+LFO::ShapeConstants LFO::getShapeConstants() const noexcept
+{
+    ShapeConstants shape;
+
+    // Attack: the slope is capped at 10, and the window's start is scaled by pi/2 twice.
+    const auto attackStart = attackAngleStart.load (std::memory_order_relaxed);
+    const auto attackEnd = attackAngleEnd.load (std::memory_order_relaxed);
+    shape.attackSlope = std::min (10.0f, 1.0f / std::max (0.01f, attackEnd - attackStart));
+    shape.attackOffset = (shape.attackSlope - 1.0f) * attackStart * halfPi * halfPi;
+    shape.attackBias = attackBias.load (std::memory_order_relaxed);
+
+    // Where the attack's angle passes 0: before it the attack fades in.
+    shape.attackFadeEnd = (halfPi - halfPi / shape.attackSlope) * (attackStart * halfPi);
+
+    // Release: no cap on the slope (up to 100).
+    const auto releaseStart = releaseAngleStart.load (std::memory_order_relaxed);
+    const auto releaseEnd = releaseAngleEnd.load (std::memory_order_relaxed);
+    shape.releaseSlope = 1.0f / std::max (0.01f, releaseEnd - releaseStart);
+    shape.releaseOffset = (shape.releaseSlope - 1.0f) * (releaseStart + 1.0f) * halfPi;
+    shape.releaseBias = releaseBias.load (std::memory_order_relaxed);
+
+    return shape;
+}
+
+float LFO::shapeValue (float x, float cycle, bool attack, const ShapeConstants& shape) noexcept
+{
     const auto t = (x / cycle) * pi;
 
     if (attack)
     {
-        const auto s = attackAngleStart.load (std::memory_order_relaxed);
-        const auto e = attackAngleEnd.load (std::memory_order_relaxed);
-        const auto b = attackBias.load (std::memory_order_relaxed);
-
-        const auto k = std::min (10.0f, 1.0f / std::max (0.01f, e - s));
-        const auto angle = k * t - (k - 1.0f) * s * halfPi * halfPi;
+        const auto b = shape.attackBias;
+        const auto angle = shape.attackSlope * t - shape.attackOffset;
         auto v = (1.0f + std::sin (angle - halfPi)) * b + (1.0f - b) * std::sin (angle);
 
         // Before the angle reaches 0 the attack fades in over a raised cosine a twentieth of the
         // cycle wide, so the curve starts from silence rather than from a negative swing.
-        const auto fadeEnd = (halfPi - halfPi / k) * (s * halfPi);
-
-        if (t < fadeEnd)
+        if (t < shape.attackFadeEnd)
         {
-            auto r = (t - (fadeEnd - twentiethPi)) / twentiethPi;
+            auto r = (t - (shape.attackFadeEnd - twentiethPi)) / twentiethPi;
             r = std::min (r, 1.0f);
             r = std::max (r, 0.0f);
             v = v * (1.0f - std::cos (pi * r)) * 0.5f;
@@ -314,12 +339,8 @@ float LFO::getShapeValue (float x, float cycle, bool attack) const noexcept
         return v;
     }
 
-    const auto s = releaseAngleStart.load (std::memory_order_relaxed);
-    const auto e = releaseAngleEnd.load (std::memory_order_relaxed);
-    const auto b = releaseBias.load (std::memory_order_relaxed);
-
-    const auto k = 1.0f / std::max (0.01f, e - s);
-    const auto angle = k * t - (k - 1.0f) * (s + 1.0f) * halfPi;
+    const auto b = shape.releaseBias;
+    const auto angle = shape.releaseSlope * t - shape.releaseOffset;
     return (1.0f + std::sin (angle + halfPi)) * b + (1.0f - b) * std::sin (angle);
 }
 
@@ -346,10 +367,11 @@ LFO::RateFactors LFO::getRateFactors (int cycle) const noexcept
 
 float LFO::generateSample (double& curvePhase, double step, int cycle, int half, float depthNow) noexcept
 {
-    return generateSample (curvePhase, step, cycle, half, depthNow, getRateFactors (cycle));
+    return generateSample (curvePhase, step, cycle, half, depthNow, getRateFactors (cycle), getShapeConstants());
 }
 
-float LFO::generateSample (double& curvePhase, double step, int cycle, int half, float depthNow, const RateFactors& factors) noexcept
+float LFO::generateSample (double& curvePhase, double step, int cycle, int half, float depthNow, const RateFactors& factors,
+                           const ShapeConstants& shape) noexcept
 {
     // A synced pump holds still while the host's transport stands.
     if (! *isPlaying && syncOn.load (std::memory_order_relaxed))
@@ -360,7 +382,7 @@ float LFO::generateSample (double& curvePhase, double step, int cycle, int half,
 
     const auto x = static_cast<float> (curvePhase);
     const auto p = static_cast<float> (cycle);
-    auto v = getShapeValue (x, p, static_cast<float> (half) > x);
+    auto v = shapeValue (x, p, static_cast<float> (half) > x, shape);
 
     // The last 15 % of the cycle blends into the start of the next one, so the cycle joins up
     // without a step whatever the release does.
@@ -369,7 +391,7 @@ float LFO::generateSample (double& curvePhase, double step, int cycle, int half,
     if (x > p - blendLength)
     {
         const auto w = (1.0f - std::cos ((p - x) / blendLength * pi)) * 0.5f;
-        const auto nextCycleStart = getShapeValue (x - p, p, true);
+        const auto nextCycleStart = shapeValue (x - p, p, true, shape);
         v = v * w + (1.0f - w) * nextCycleStart;
     }
 

@@ -85,8 +85,18 @@ private:
         float smoothingCoefficient = 0.0f;
     };
 
+    /** What the shape settings make of the attack and release formulas; fixed for a block. */
+    struct ShapeConstants
+    {
+        float attackSlope, attackOffset, attackBias, attackFadeEnd;
+        float releaseSlope, releaseOffset, releaseBias;
+    };
+
     RateFactors getRateFactors (int period) const noexcept;
-    float generateSample (double& phase, double step, int period, int halfPeriod, float depth, const RateFactors&) noexcept;
+    ShapeConstants getShapeConstants() const noexcept;
+    static float shapeValue (float phase, float period, bool attack, const ShapeConstants&) noexcept;
+    float generateSample (double& phase, double step, int period, int halfPeriod, float depth, const RateFactors&,
+                          const ShapeConstants&) noexcept;
 
     int computePeriod (bool sync, float rate, double tempo, double rateOfSamples) const noexcept;
     static void changePeriod (int& period, int& halfPeriod, int& phase, int newPeriod) noexcept;
