@@ -10,12 +10,18 @@
 // SetViewContainer (attach and detach) and Uninitialize; the framework's GUI class inherits them, so its
 // table of virtual functions refers to them by name, and the link wraps those names (module/CMakeLists.txt)
 // with the functions below. A name that no longer matches fails the link on the unresolved __real_ symbol.
+//
+// The last release of a component object deletes it: for the effect-parameters object that deletes the
+// processor, whose parameter tree runs a timer on the message thread. That release, too, runs under the
+// lock; the framework is kept initialised until the lock is given back, because its shut-down (when this
+// was the last object) stops the message thread and must not wait for it while holding the lock.
 #include "MessageThreadStandIn.h"
 
 #include <juce_events/juce_events.h>
 
 #include <AAX.h>
 #include <ACFUnknown.h>
+#include <CACFUnknown.h>
 
 class AAX_CEffectGUI;
 
@@ -48,6 +54,9 @@ AAX_Result __wrap__ZN14AAX_CEffectGUI10InitializeEP11IACFUnknown (AAX_CEffectGUI
 AAX_Result __wrap__ZN14AAX_CEffectGUI16SetViewContainerEP11IACFUnknown (AAX_CEffectGUI*, IACFUnknown*);
 AAX_Result __wrap__ZN14AAX_CEffectGUI12UninitializeEv (AAX_CEffectGUI*);
 
+acfUInt32 __real__ZN11CACFUnknown15InternalReleaseEv (CACFUnknown*);
+acfUInt32 __wrap__ZN11CACFUnknown15InternalReleaseEv (CACFUnknown*);
+
 // AAX_CEffectGUI::Initialize (IACFUnknown*)
 AAX_Result __wrap__ZN14AAX_CEffectGUI10InitializeEP11IACFUnknown (AAX_CEffectGUI* self, IACFUnknown* unknown)
 {
@@ -67,5 +76,16 @@ AAX_Result __wrap__ZN14AAX_CEffectGUI12UninitializeEv (AAX_CEffectGUI* self)
 {
     const ScopedGuiLock lock;
     return __real__ZN14AAX_CEffectGUI12UninitializeEv (self);
+}
+
+// CACFUnknown::InternalRelease()
+acfUInt32 __wrap__ZN11CACFUnknown15InternalReleaseEv (CACFUnknown* self)
+{
+    if (self->GetRefCount() != 1)
+        return __real__ZN11CACFUnknown15InternalReleaseEv (self);
+
+    const juce::ScopedJuceInitialiser_GUI keepFrameworkUntilUnlocked;
+    const ScopedGuiLock lock;
+    return __real__ZN11CACFUnknown15InternalReleaseEv (self);
 }
 }

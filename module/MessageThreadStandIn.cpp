@@ -39,7 +39,14 @@ MessageThreadOwner::~MessageThreadOwner()
         if (currentOwner == this)
             currentOwner = nullptr;
     }
-    thread.reset();   // stops the dispatch loop and joins the thread
+    if (thread != nullptr)
+    {
+        thread.reset();   // stops the dispatch loop and joins the thread
+        // The framework is shutting down on this thread; what it deletes from here on belongs to the
+        // message thread, which this thread now is.
+        if (auto* manager = juce::MessageManager::getInstanceWithoutCreating())
+            manager->setCurrentThreadAsMessageThread();
+    }
 }
 }
 

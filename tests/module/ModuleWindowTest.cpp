@@ -208,6 +208,8 @@ TEST (ModuleWindow, AKnobDraggedInTheWindowReachesTheHostAsAGesture)
         ASSERT_TRUE (waitFor ([&] { return hostWindow.children() == 1; }));
         AAX_Point size {};
         ASSERT_EQ (instance.GetViewSize (size), AAX_SUCCESS);
+        XResizeWindow (hostWindow.display, hostWindow.window, (unsigned) size.horz, (unsigned) size.vert);   // as a host does
+        XSync (hostWindow.display, False);
         std::this_thread::sleep_for (std::chrono::milliseconds (300));   // let the window map and paint
 
         // The depth knob's centre: (101, 512) in the window's 401-wide base frame. Our window sits at the
@@ -239,7 +241,14 @@ TEST (ModuleWindow, AKnobDraggedInTheWindowReachesTheHostAsAGesture)
                     kinds.push_back (event.kind);
             return kinds;
         };
-        const bool released = waitFor ([&] { const auto k = eventsFor ("FlushDepth"); return ! k.empty() && k.back() == "release"; });
+        // The gesture is over when every touch has had its release (each value inside the gesture may
+        // come with a touch and release of its own).
+        const bool released = waitFor ([&]
+        {
+            const auto k = eventsFor ("FlushDepth");
+            const auto touches = std::count (k.begin(), k.end(), "touch"), releases = std::count (k.begin(), k.end(), "release");
+            return touches > 0 && touches == releases && k.back() == "release";
+        });
         std::string seen;
         for (const auto& event : instance.Automation().Events())
             seen += event.kind + ":" + event.id + " ";
