@@ -607,15 +607,28 @@ AAX_Result restoreInstanceState (ModuleInstance& instance, const std::vector<uin
     if (! readStateContainer (bytes, chunks, error))
         return AAX_ERROR_INCORRECT_CHUNK_SIZE;
 
-    AAX_Result first = AAX_SUCCESS;
+    // What the instance holds now, to go back to when the module refuses a chunk: a state is restored
+    // whole or not at all.
+    std::vector<uint8_t> before;
+    if (const AAX_Result r = saveInstanceState (instance, before); r != AAX_SUCCESS)
+    {
+        error = "the instance's present state could not be read: " + AAX_ResultString (r);
+        return r;
+    }
+
     for (const AAX_CTypeID type : { kControlsChunkType, kProcessorChunkType })
         for (const auto& [chunkType, data] : chunks)
             if (chunkType == type)
-                if (const AAX_Result r = instance.SetChunk (type, data); r != AAX_SUCCESS && first == AAX_SUCCESS)
+                if (const AAX_Result r = instance.SetChunk (type, data); r != AAX_SUCCESS)
                 {
-                    first = r;
-                    error = "restoring a chunk failed: " + AAX_ResultString (r);
+                    error = "the module refused a chunk of the state: " + AAX_ResultString (r);
+                    std::vector<std::pair<AAX_CTypeID, std::vector<uint8_t>>> previous;
+                    std::string ignored;
+                    if (readStateContainer (before, previous, ignored))
+                        for (const auto& [previousType, previousData] : previous)
+                            instance.SetChunk (previousType, previousData);
+                    return r;
                 }
-    return first;
+    return AAX_SUCCESS;
 }
 }

@@ -212,6 +212,7 @@ namespace vorn2::testhost
     /** Saves both chunks ('elck' then 'juce') of an instance into a state file's bytes. */
     AAX_Result saveInstanceState (ModuleInstance& instance, std::vector<uint8_t>& bytes);
     /** Restores a state file's chunks into an instance ('elck' then 'juce'); a file that is not a state
-        file restores nothing. The first failing result, or 0. */
+        file restores nothing, and when the module refuses a chunk the instance goes back to the state it
+        had. The failing result, or 0. */
     AAX_Result restoreInstanceState (ModuleInstance& instance, const std::vector<uint8_t>& bytes, std::string& error);
 }

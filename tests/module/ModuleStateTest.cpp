@@ -192,6 +192,16 @@ TEST_F (ModuleState, DamagedChunksChangeNothingAndCrashNothing)
 
     testhost::ModuleInstance instance (*host, 2, 48000.0);
     ASSERT_EQ (instance.Status(), AAX_SUCCESS);
+    // A state file whose 'elck' chunk the module refuses restores nothing, not even its good 'juce' chunk.
+    {
+        auto mixed = chunks;
+        ASSERT_EQ (mixed[0].first, kControlsChunkType);
+        mixed[0].second.resize (mixed[0].second.size() - 5);
+        EXPECT_NE (testhost::restoreInstanceState (instance, testhost::writeStateContainer (mixed), error), AAX_SUCCESS);
+        EXPECT_EQ (valuesOf (instance), before);
+        EXPECT_EQ (presetNameOf (instance), nameBefore);
+    }
+
     // A state file that is not whole restores nothing at all.
     for (size_t keep : { (size_t) 3, (size_t) 8, project.size() / 2, project.size() - 1 })
     {
