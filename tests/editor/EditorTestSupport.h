@@ -211,12 +211,14 @@ inline float parameterValue (GuipluginAudioProcessor& processor, const juce::Str
 }
 
 /** A fresh HOME (so a fresh preset folder) and a settings folder of its own for each test, with the
-    bare X server made usable. The processor is built on demand, after the test has laid out files. */
+    bare X server made usable. The processor is built on demand, after the test has laid out files.
+    A framework assertion anywhere in the test, its tear-down included, fails it. */
 class EditorTestBase : public testing::Test
 {
 protected:
     void SetUp() override
     {
+        assertionWatch = std::make_unique<StderrCapture>();
         home = freshFolder ("vorn2-editor-home");
         scopedHome = std::make_unique<ScopedHome> (home);
         settingsFolder = home.getChildFile ("settings");
@@ -232,6 +234,9 @@ protected:
         GuipluginAudioProcessorEditor::setSettingsFolderOverride ({});
         scopedHome.reset();
         home.deleteRecursively();
+
+        EXPECT_EQ (frameworkComplaints (assertionWatch->stop()), "");
+        assertionWatch.reset();
     }
 
     GuipluginAudioProcessor& getProcessor()
@@ -288,6 +293,7 @@ protected:
     }
 
     inline static WindowManagerAtoms windowManagerAtoms;
+    std::unique_ptr<StderrCapture> assertionWatch;
     juce::File home, settingsFolder, presetFolder;
     std::unique_ptr<ScopedHome> scopedHome;
     std::unique_ptr<GuipluginAudioProcessor> ownedProcessor;
