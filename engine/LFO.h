@@ -24,7 +24,7 @@ class LFO
 public:
     LFO (double* hostBpm, float* ppqPosition, bool* isPlaying, GainHistoryBuffer* gainHistory);
 
-    /** Sizes the work buffers for the spec's largest block; keeps the curve running (a new sample
+    /** Sizes the work buffers for the largest block announced; keeps the curve running (a new sample
         rate rescales its periods and phases so that rates and positions stay the same in time). */
     void prepare (const juce::dsp::ProcessSpec& spec);
 
