@@ -55,49 +55,41 @@ namespace
                                        "FlushReleaseAngleStart", "FlushReleaseAngleEnd", "FlushRate", "FlushRateSync",
                                        "LowMidCrossoverFreq", "MidHighCrossoverFreq", "TimeRateSync" };
 
-    /** A view container whose size requests may come from any thread (the module's message thread among
-        them); the host applies them to its window on its own thread. */
-    class ShowViewContainer : public AAX_IACFViewContainer_V2, public HostObject
-    {
-    public:
-        explicit ShowViewContainer (unsigned long window) : HostObject ("show view container", 1), mWindow (window) {}
+}
 
-        acfResult ACFMETHODCALLTYPE QueryInterface (const acfIID& iid, void** ppOut) override
-        {
-            return AnswerQuery (iid, ppOut, {
-                { IID_IACFUnknown, static_cast<IACFUnknown*> (static_cast<AAX_IACFViewContainer*> (this)), true },
-                { IID_IAAXViewContainerV1, static_cast<AAX_IACFViewContainer*> (this), true },
-                { IID_IAAXViewContainerV2, static_cast<AAX_IACFViewContainer_V2*> (this), true } });
-        }
-        VORN2_HOST_OBJECT_REFCOUNT()
+//==============================================================================
+HostViewContainer::HostViewContainer (unsigned long window) : HostObject ("host view container", 1), mWindow (window) {}
 
-        int32_t ACFMETHODCALLTYPE GetType() override { return AAX_eViewContainer_Type_HWND; }
-        void* ACFMETHODCALLTYPE GetPtr() override { return reinterpret_cast<void*> ((uintptr_t) mWindow); }
-        AAX_Result ACFMETHODCALLTYPE GetModifiers (uint32_t* o) override { if (o) *o = 0; return AAX_SUCCESS; }
-        AAX_Result ACFMETHODCALLTYPE SetViewSize (const AAX_Point& size) override
-        {
-            std::lock_guard<std::mutex> lock (mLock);
-            mRequests.push_back (size);
-            return AAX_SUCCESS;
-        }
-        AAX_Result ACFMETHODCALLTYPE HandleParameterMouseDown (AAX_CParamID, uint32_t) override { return AAX_SUCCESS; }
-        AAX_Result ACFMETHODCALLTYPE HandleParameterMouseDrag (AAX_CParamID, uint32_t) override { return AAX_SUCCESS; }
-        AAX_Result ACFMETHODCALLTYPE HandleParameterMouseUp (AAX_CParamID, uint32_t) override { return AAX_SUCCESS; }
-        AAX_Result ACFMETHODCALLTYPE HandleMultipleParametersMouseDown (const AAX_CParamID*, uint32_t, uint32_t) override { return AAX_SUCCESS; }
-        AAX_Result ACFMETHODCALLTYPE HandleMultipleParametersMouseDrag (const AAX_CParamID*, uint32_t, uint32_t) override { return AAX_SUCCESS; }
-        AAX_Result ACFMETHODCALLTYPE HandleMultipleParametersMouseUp (const AAX_CParamID*, uint32_t, uint32_t) override { return AAX_SUCCESS; }
+acfResult HostViewContainer::QueryInterface (const acfIID& iid, void** ppOut)
+{
+    return AnswerQuery (iid, ppOut, {
+        { IID_IACFUnknown, static_cast<IACFUnknown*> (static_cast<AAX_IACFViewContainer*> (this)), true },
+        { IID_IAAXViewContainerV1, static_cast<AAX_IACFViewContainer*> (this), true },
+        { IID_IAAXViewContainerV2, static_cast<AAX_IACFViewContainer_V2*> (this), true } });
+}
 
-        std::vector<AAX_Point> Requests() const
-        {
-            std::lock_guard<std::mutex> lock (mLock);
-            return mRequests;
-        }
+int32_t HostViewContainer::GetType() { return AAX_eViewContainer_Type_HWND; }
+void* HostViewContainer::GetPtr() { return reinterpret_cast<void*> ((uintptr_t) mWindow); }
+AAX_Result HostViewContainer::GetModifiers (uint32_t* o) { if (o) *o = 0; return AAX_SUCCESS; }
 
-    private:
-        unsigned long mWindow;
-        mutable std::mutex mLock;
-        std::vector<AAX_Point> mRequests;
-    };
+AAX_Result HostViewContainer::SetViewSize (const AAX_Point& size)
+{
+    std::lock_guard<std::mutex> lock (mLock);
+    mRequests.push_back (size);
+    return AAX_SUCCESS;
+}
+
+AAX_Result HostViewContainer::HandleParameterMouseDown (AAX_CParamID, uint32_t) { return AAX_SUCCESS; }
+AAX_Result HostViewContainer::HandleParameterMouseDrag (AAX_CParamID, uint32_t) { return AAX_SUCCESS; }
+AAX_Result HostViewContainer::HandleParameterMouseUp (AAX_CParamID, uint32_t) { return AAX_SUCCESS; }
+AAX_Result HostViewContainer::HandleMultipleParametersMouseDown (const AAX_CParamID*, uint32_t, uint32_t) { return AAX_SUCCESS; }
+AAX_Result HostViewContainer::HandleMultipleParametersMouseDrag (const AAX_CParamID*, uint32_t, uint32_t) { return AAX_SUCCESS; }
+AAX_Result HostViewContainer::HandleMultipleParametersMouseUp (const AAX_CParamID*, uint32_t, uint32_t) { return AAX_SUCCESS; }
+
+std::vector<AAX_Point> HostViewContainer::Requests() const
+{
+    std::lock_guard<std::mutex> lock (mLock);
+    return mRequests;
 }
 
 //==============================================================================
@@ -358,7 +350,7 @@ ModuleShowResult showWithModule (const ModuleShowJob& job)
     if (host == nullptr)
         return fail (error);
 
-    ShowViewContainer container (window.WindowID());
+    HostViewContainer container (window.WindowID());
     {
         ModuleInstance instance (*host, 2, job.sampleRate);
         if (instance.Status() != AAX_SUCCESS)

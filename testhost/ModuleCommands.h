@@ -6,6 +6,7 @@
 #include "ModuleRender.h"
 
 #include <cstdint>
+#include <mutex>
 #include <iosfwd>
 #include <string>
 #include <utility>
@@ -74,6 +75,35 @@ namespace vorn2::testhost
         unsigned long mWindow = 0;
         unsigned long mDeleteAtom = 0;
         bool mClosed = false;
+    };
+
+    /** The host's view container for one window: type HWND (3) with the X11 window ID as the native
+        window; size requests may come from any thread (the module's message thread among them) and are
+        kept for the host, which applies them to its window on its own thread. */
+    class HostViewContainer : public AAX_IACFViewContainer_V2, public HostObject
+    {
+    public:
+        explicit HostViewContainer (unsigned long window);
+        acfResult ACFMETHODCALLTYPE QueryInterface (const acfIID& iid, void** ppOut) override;
+        VORN2_HOST_OBJECT_REFCOUNT()
+        int32_t ACFMETHODCALLTYPE GetType() override;
+        void* ACFMETHODCALLTYPE GetPtr() override;
+        AAX_Result ACFMETHODCALLTYPE GetModifiers (uint32_t* oModifiers) override;
+        AAX_Result ACFMETHODCALLTYPE SetViewSize (const AAX_Point& iSize) override;
+        AAX_Result ACFMETHODCALLTYPE HandleParameterMouseDown (AAX_CParamID iParamID, uint32_t iModifiers) override;
+        AAX_Result ACFMETHODCALLTYPE HandleParameterMouseDrag (AAX_CParamID iParamID, uint32_t iModifiers) override;
+        AAX_Result ACFMETHODCALLTYPE HandleParameterMouseUp (AAX_CParamID iParamID, uint32_t iModifiers) override;
+        AAX_Result ACFMETHODCALLTYPE HandleMultipleParametersMouseDown (const AAX_CParamID* iParamIDs, uint32_t iNumOfParams, uint32_t iModifiers) override;
+        AAX_Result ACFMETHODCALLTYPE HandleMultipleParametersMouseDrag (const AAX_CParamID* iParamIDs, uint32_t iNumOfParams, uint32_t iModifiers) override;
+        AAX_Result ACFMETHODCALLTYPE HandleMultipleParametersMouseUp (const AAX_CParamID* iParamIDs, uint32_t iNumOfParams, uint32_t iModifiers) override;
+
+        /** Every size the module asked for, in order. */
+        std::vector<AAX_Point> Requests() const;
+
+    private:
+        unsigned long mWindow;
+        mutable std::mutex mLock;
+        std::vector<AAX_Point> mRequests;
     };
 
     /** `vorn2 show` through the module: the editor in a host window while audio runs in real time. */

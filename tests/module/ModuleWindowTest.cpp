@@ -1,4 +1,5 @@
 // The window through the GUI object and the test host's view container, in a real X11 window.
+#include "ModuleCommands.h"
 #include "ModuleTestSupport.h"
 
 #include <AAX_Errors.h>
@@ -266,6 +267,74 @@ TEST (ModuleWindow, AKnobDraggedInTheWindowReachesTheHostAsAGesture)
     }
     EXPECT_EQ (host->LiveObjects(), 0);
     const auto problems = problemsBesideTheContainer (*host);
+    EXPECT_TRUE (problems.empty()) << (problems.empty() ? "" : problems.front());
+}
+
+TEST (ModuleWindow, ResizingTheEditorAsksTheHostForTheNewSize)
+{
+    if (std::getenv ("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no X server (this test runs under Xvfb as ModuleWindowUnderXvfb)";
+    HostWindow hostWindow;
+    ASSERT_NE (hostWindow.display, nullptr);
+
+    auto host = moduletest::openModule();
+    ASSERT_NE (host, nullptr);
+    testhost::HostViewContainer container (hostWindow.window);
+    {
+        testhost::ModuleInstance instance (*host, 2, 48000.0);
+        ASSERT_EQ (instance.Status(), AAX_SUCCESS) << instance.StatusText();
+        ASSERT_EQ (instance.OpenGUI(), AAX_SUCCESS);
+        ASSERT_EQ (instance.AttachView (container), AAX_SUCCESS);
+        AAX_Point size {};
+        ASSERT_EQ (instance.GetViewSize (size), AAX_SUCCESS);
+        XResizeWindow (hostWindow.display, hostWindow.window, (unsigned) size.horz, (unsigned) size.vert);
+        XSync (hostWindow.display, False);
+        std::this_thread::sleep_for (std::chrono::milliseconds (300));
+
+        // Drag the editor's resize corner: smaller when the window is large, larger when it is small (the
+        // remembered scale carries over between runs), then back.
+        Display* d = hostWindow.display;
+        const int direction = size.vert > 600.0f ? -1 : 1;
+        auto drag = [&] (int fromX, int fromY, int dx, int dy)
+        {
+            XTestFakeMotionEvent (d, -1, fromX, fromY, CurrentTime);
+            XTestFakeButtonEvent (d, 1, True, CurrentTime);
+            XFlush (d);
+            for (int step = 1; step <= 10; ++step)
+            {
+                std::this_thread::sleep_for (std::chrono::milliseconds (20));
+                XTestFakeMotionEvent (d, -1, fromX + dx * step / 10, fromY + dy * step / 10, CurrentTime);
+                XFlush (d);
+            }
+            std::this_thread::sleep_for (std::chrono::milliseconds (20));
+            XTestFakeButtonEvent (d, 1, False, CurrentTime);
+            XFlush (d);
+        };
+
+        const int cornerX = (int) size.horz - 4, cornerY = (int) size.vert - 4;
+        drag (cornerX, cornerY, direction * 60, direction * 128);
+        ASSERT_TRUE (waitFor ([&] { return ! container.Requests().empty(); })) << "the editor never asked for a size";
+        std::this_thread::sleep_for (std::chrono::milliseconds (200));
+
+        AAX_Point resized {};
+        ASSERT_EQ (instance.GetViewSize (resized), AAX_SUCCESS);
+        EXPECT_EQ (container.Requests().back(), resized);
+        EXPECT_NE (resized, size);
+        EXPECT_NEAR (resized.horz / resized.vert, size.horz / size.vert, 0.02);   // the aspect is fixed
+
+        // The host follows, and the user drags back.
+        XResizeWindow (d, hostWindow.window, (unsigned) resized.horz, (unsigned) resized.vert);
+        XSync (d, False);
+        const size_t asked = container.Requests().size();
+        drag ((int) resized.horz - 4, (int) resized.vert - 4, -direction * 60, -direction * 128);
+        EXPECT_TRUE (waitFor ([&] { return container.Requests().size() > asked; }));
+
+        ASSERT_EQ (instance.DetachView(), AAX_SUCCESS);
+        instance.CloseGUI();
+    }
+    EXPECT_EQ (host->LiveObjects(), 0);
+    EXPECT_EQ (container.ModuleReferences(), 2);   // detached, never released, by the library
+    const auto problems = host->Close();
     EXPECT_TRUE (problems.empty()) << (problems.empty() ? "" : problems.front());
 }
 #endif
