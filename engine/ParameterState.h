@@ -6,6 +6,16 @@
     state, a preset file). */
 namespace ParameterState
 {
+/** Looks a parameter up once by ID, as its concrete class, for readers that keep the pointer (the audio
+    thread reads its atomic value from then on). */
+template <typename ParameterType>
+ParameterType* lookUp (juce::AudioProcessorValueTreeState& state, const juce::Identifier& id)
+{
+    auto* parameter = dynamic_cast<ParameterType*> (state.getParameter (id.toString()));
+    jassert (parameter != nullptr);
+    return parameter;
+}
+
 /** Prepares a tree that came from outside before it replaces the state of `parameters`:
     - a "PARAM" child whose "value" is not a finite number (after narrowing to float) gets the
       parameter's default instead, so nothing non-finite ever reaches a parameter;

@@ -9,14 +9,7 @@
 namespace
 {
 const juce::Identifier presetNameProperty { "presetName" };
-
-template <typename ParameterType>
-ParameterType* lookUp (juce::AudioProcessorValueTreeState& state, const juce::Identifier& id)
-{
-    auto* parameter = dynamic_cast<ParameterType*> (state.getParameter (id.toString()));
-    jassert (parameter != nullptr);
-    return parameter;
-}
+using ParameterState::lookUp;
 } // namespace
 
 //==============================================================================

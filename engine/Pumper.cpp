@@ -1,17 +1,9 @@
 #include "Pumper.h"
 
 #include "ParameterIDs.h"
+#include "ParameterState.h"
 
-namespace
-{
-template <typename ParameterType>
-ParameterType* lookUp (juce::AudioProcessorValueTreeState& state, const juce::Identifier& id)
-{
-    auto* parameter = dynamic_cast<ParameterType*> (state.getParameter (id.toString()));
-    jassert (parameter != nullptr);
-    return parameter;
-}
-} // namespace
+using ParameterState::lookUp;
 
 Pumper::Pumper (juce::AudioProcessorValueTreeState& state, double* hostBpm, float* ppqPosition, bool* isPlaying)
     : lfo (hostBpm, ppqPosition, isPlaying, &gainHistory)
