@@ -14,8 +14,9 @@ namespace
 {
 /*  Owns the running message thread. It is a DeletedAtShutdown object so that the framework's
     shut-down stops the thread before it deletes the message manager; since those objects go newest
-    first, the thread is handed to a new owner after every processor creation, which keeps the owner
-    behind the singletons (X11 connection, timer thread) that the thread itself uses. */
+    first, the thread is handed to a new owner after every processor creation and every GUI entry point
+    (keepShutdownOrder), which keeps the owner behind the singletons (X11 connection, timer thread,
+    desktop, image cache) that the thread itself uses. */
 class MessageThreadOwner final : public juce::DeletedAtShutdown
 {
 public:
