@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 #include <vector>
 
 namespace
@@ -31,6 +32,31 @@ namespace
         {
             return AAX_ERROR_UNKNOWN_EXCEPTION;
         }
+    }
+
+    /** Runs a host-facing operation on the parameter with this identifier, guarded: no such parameter
+        gives AAX_ERROR_INVALID_PARAMETER_ID; otherwise the operation's own result, or AAX_SUCCESS when
+        it answers nothing. */
+    template <typename Operation>
+    AAX_Result WithParameter (const AAX_CParameterManager& parameters, AAX_CParamID identifier, Operation&& operation) noexcept
+    {
+        return Guarded ([&]
+        {
+            auto* parameter = parameters.GetParameter (identifier);
+
+            if (parameter == nullptr)
+                return (AAX_Result) AAX_ERROR_INVALID_PARAMETER_ID;
+
+            if constexpr (std::is_void_v<decltype (operation (*parameter))>)
+            {
+                operation (*parameter);
+                return (AAX_Result) AAX_SUCCESS;
+            }
+            else
+            {
+                return (AAX_Result) operation (*parameter);
+            }
+        });
     }
 
     double ClampUnit (double value)
@@ -188,29 +214,19 @@ AAX_Result AAX_CEffectParameters::GetMasterBypassParameter (AAX_IString* oIDStri
 
 AAX_Result AAX_CEffectParameters::GetParameterIsAutomatable (AAX_CParamID iParameterID, AAX_CBoolean* oAutomatable) const
 {
-    return Guarded ([&]
+    *oAutomatable = 0;
+
+    return WithParameter (mParameterManager, iParameterID, [&] (const AAX_IParameter& parameter)
     {
-        *oAutomatable = 0;
-        const auto* parameter = mParameterManager.GetParameter (iParameterID);
-
-        if (parameter == nullptr)
-            return (AAX_Result) AAX_ERROR_INVALID_PARAMETER_ID;
-
-        *oAutomatable = parameter->Automatable() ? 1 : 0;
-        return (AAX_Result) AAX_SUCCESS;
+        *oAutomatable = parameter.Automatable() ? 1 : 0;
     });
 }
 
 AAX_Result AAX_CEffectParameters::GetParameterNumberOfSteps (AAX_CParamID iParameterID, int32_t* oNumSteps) const
 {
-    return Guarded ([&]
+    return WithParameter (mParameterManager, iParameterID, [&] (const AAX_IParameter& parameter)
     {
-        const auto* parameter = mParameterManager.GetParameter (iParameterID);
-
-        if (parameter == nullptr)
-            return (AAX_Result) AAX_ERROR_INVALID_PARAMETER_ID;
-
-        const uint32_t steps = parameter->GetNumberOfSteps();
+        const uint32_t steps = parameter.GetNumberOfSteps();
 
         if (steps > (uint32_t) std::numeric_limits<int32_t>::max())
             return (AAX_Result) AAX_ERROR_SIGNED_INT_OVERFLOW;
@@ -291,58 +307,22 @@ AAX_Result AAX_CEffectParameters::GetParameterNameOfLength (AAX_CParamID iParame
 
 AAX_Result AAX_CEffectParameters::GetParameterDefaultNormalizedValue (AAX_CParamID iParameterID, double* oValue) const
 {
-    return Guarded ([&]
-    {
-        const auto* parameter = mParameterManager.GetParameter (iParameterID);
-
-        if (parameter == nullptr)
-            return (AAX_Result) AAX_ERROR_INVALID_PARAMETER_ID;
-
-        *oValue = parameter->GetNormalizedDefaultValue();
-        return (AAX_Result) AAX_SUCCESS;
-    });
+    return WithParameter (mParameterManager, iParameterID, [&] (const AAX_IParameter& parameter) { *oValue = parameter.GetNormalizedDefaultValue(); });
 }
 
 AAX_Result AAX_CEffectParameters::SetParameterDefaultNormalizedValue (AAX_CParamID iParameterID, double iValue)
 {
-    return Guarded ([&]
-    {
-        auto* parameter = mParameterManager.GetParameter (iParameterID);
-
-        if (parameter == nullptr)
-            return (AAX_Result) AAX_ERROR_INVALID_PARAMETER_ID;
-
-        parameter->SetNormalizedDefaultValue (iValue);
-        return (AAX_Result) AAX_SUCCESS;
-    });
+    return WithParameter (mParameterManager, iParameterID, [&] (AAX_IParameter& parameter) { parameter.SetNormalizedDefaultValue (iValue); });
 }
 
 AAX_Result AAX_CEffectParameters::GetParameterType (AAX_CParamID iParameterID, AAX_EParameterType* oParameterType) const
 {
-    return Guarded ([&]
-    {
-        const auto* parameter = mParameterManager.GetParameter (iParameterID);
-
-        if (parameter == nullptr)
-            return (AAX_Result) AAX_ERROR_INVALID_PARAMETER_ID;
-
-        *oParameterType = parameter->GetType();
-        return (AAX_Result) AAX_SUCCESS;
-    });
+    return WithParameter (mParameterManager, iParameterID, [&] (const AAX_IParameter& parameter) { *oParameterType = parameter.GetType(); });
 }
 
 AAX_Result AAX_CEffectParameters::GetParameterOrientation (AAX_CParamID iParameterID, AAX_EParameterOrientation* oParameterOrientation) const
 {
-    return Guarded ([&]
-    {
-        const auto* parameter = mParameterManager.GetParameter (iParameterID);
-
-        if (parameter == nullptr)
-            return (AAX_Result) AAX_ERROR_INVALID_PARAMETER_ID;
-
-        *oParameterOrientation = parameter->GetOrientation();
-        return (AAX_Result) AAX_SUCCESS;
-    });
+    return WithParameter (mParameterManager, iParameterID, [&] (const AAX_IParameter& parameter) { *oParameterOrientation = parameter.GetOrientation(); });
 }
 
 AAX_Result AAX_CEffectParameters::GetParameter (AAX_CParamID iParameterID, AAX_IParameter** oParameter)
@@ -392,16 +372,11 @@ AAX_Result AAX_CEffectParameters::GetParameterValueInfo (AAX_CParamID, int32_t, 
 //==============================================================================
 AAX_Result AAX_CEffectParameters::GetParameterValueFromString (AAX_CParamID iParameterID, double* oValue, const AAX_IString& iValueString) const
 {
-    return Guarded ([&]
+    return WithParameter (mParameterManager, iParameterID, [&] (const AAX_IParameter& parameter)
     {
-        const auto* parameter = mParameterManager.GetParameter (iParameterID);
-
-        if (parameter == nullptr)
-            return (AAX_Result) AAX_ERROR_INVALID_PARAMETER_ID;
-
         double value = 0.0;
 
-        if (! parameter->GetNormalizedValueFromString (AAX_CString (iValueString), &value))
+        if (! parameter.GetNormalizedValueFromString (AAX_CString (iValueString), &value))
             return (AAX_Result) AAX_ERROR_INVALID_STRING_CONVERSION;
 
         *oValue = value;
@@ -411,16 +386,11 @@ AAX_Result AAX_CEffectParameters::GetParameterValueFromString (AAX_CParamID iPar
 
 AAX_Result AAX_CEffectParameters::GetParameterStringFromValue (AAX_CParamID iParameterID, double iValue, AAX_IString* oValueString, int32_t iMaxLength) const
 {
-    return Guarded ([&]
+    return WithParameter (mParameterManager, iParameterID, [&] (const AAX_IParameter& parameter)
     {
-        const auto* parameter = mParameterManager.GetParameter (iParameterID);
-
-        if (parameter == nullptr)
-            return (AAX_Result) AAX_ERROR_INVALID_PARAMETER_ID;
-
         AAX_CString text;
 
-        if (! parameter->GetStringFromNormalizedValue (iValue, iMaxLength, text))
+        if (! parameter.GetStringFromNormalizedValue (iValue, iMaxLength, text))
             return (AAX_Result) AAX_ERROR_INVALID_STRING_CONVERSION;
 
         oValueString->Set (text.Get());
@@ -430,49 +400,25 @@ AAX_Result AAX_CEffectParameters::GetParameterStringFromValue (AAX_CParamID iPar
 
 AAX_Result AAX_CEffectParameters::GetParameterValueString (AAX_CParamID iParameterID, AAX_IString* oValueString, int32_t iMaxLength) const
 {
-    return Guarded ([&]
+    return WithParameter (mParameterManager, iParameterID, [&] (const AAX_IParameter& parameter)
     {
-        const auto* parameter = mParameterManager.GetParameter (iParameterID);
-
-        if (parameter == nullptr)
-            return (AAX_Result) AAX_ERROR_INVALID_PARAMETER_ID;
-
         AAX_CString text;
 
-        if (! parameter->GetValueString (iMaxLength, &text))
+        if (! parameter.GetValueString (iMaxLength, &text))
             text.Clear();
 
         oValueString->Set (text.Get());
-        return (AAX_Result) AAX_SUCCESS;
     });
 }
 
 AAX_Result AAX_CEffectParameters::GetParameterNormalizedValue (AAX_CParamID iParameterID, double* oValuePtr) const
 {
-    return Guarded ([&]
-    {
-        const auto* parameter = mParameterManager.GetParameter (iParameterID);
-
-        if (parameter == nullptr)
-            return (AAX_Result) AAX_ERROR_INVALID_PARAMETER_ID;
-
-        *oValuePtr = parameter->GetNormalizedValue();
-        return (AAX_Result) AAX_SUCCESS;
-    });
+    return WithParameter (mParameterManager, iParameterID, [&] (const AAX_IParameter& parameter) { *oValuePtr = parameter.GetNormalizedValue(); });
 }
 
 AAX_Result AAX_CEffectParameters::SetParameterNormalizedValue (AAX_CParamID iParameterID, double iValue)
 {
-    return Guarded ([&]
-    {
-        auto* parameter = mParameterManager.GetParameter (iParameterID);
-
-        if (parameter == nullptr)
-            return (AAX_Result) AAX_ERROR_INVALID_PARAMETER_ID;
-
-        parameter->SetNormalizedValue (iValue);
-        return (AAX_Result) AAX_SUCCESS;
-    });
+    return WithParameter (mParameterManager, iParameterID, [&] (AAX_IParameter& parameter) { parameter.SetNormalizedValue (iValue); });
 }
 
 AAX_Result AAX_CEffectParameters::SetParameterNormalizedRelative (AAX_CParamID iParameterID, double iValue)
@@ -492,30 +438,12 @@ AAX_Result AAX_CEffectParameters::SetParameterNormalizedRelative (AAX_CParamID i
 //==============================================================================
 AAX_Result AAX_CEffectParameters::TouchParameter (AAX_CParamID iParameterID)
 {
-    return Guarded ([&]
-    {
-        auto* parameter = mParameterManager.GetParameter (iParameterID);
-
-        if (parameter == nullptr)
-            return (AAX_Result) AAX_ERROR_INVALID_PARAMETER_ID;
-
-        parameter->Touch();
-        return (AAX_Result) AAX_SUCCESS;
-    });
+    return WithParameter (mParameterManager, iParameterID, [&] (AAX_IParameter& parameter) { parameter.Touch(); });
 }
 
 AAX_Result AAX_CEffectParameters::ReleaseParameter (AAX_CParamID iParameterID)
 {
-    return Guarded ([&]
-    {
-        auto* parameter = mParameterManager.GetParameter (iParameterID);
-
-        if (parameter == nullptr)
-            return (AAX_Result) AAX_ERROR_INVALID_PARAMETER_ID;
-
-        parameter->Release();
-        return (AAX_Result) AAX_SUCCESS;
-    });
+    return WithParameter (mParameterManager, iParameterID, [&] (AAX_IParameter& parameter) { parameter.Release(); });
 }
 
 AAX_Result AAX_CEffectParameters::UpdateParameterTouch (AAX_CParamID, AAX_CBoolean)
@@ -525,15 +453,10 @@ AAX_Result AAX_CEffectParameters::UpdateParameterTouch (AAX_CParamID, AAX_CBoole
 
 AAX_Result AAX_CEffectParameters::UpdateParameterNormalizedValue (AAX_CParamID iParameterID, double iValue, AAX_EUpdateSource)
 {
-    return Guarded ([&]
+    return WithParameter (mParameterManager, iParameterID, [&] (AAX_IParameter& parameter)
     {
-        auto* parameter = mParameterManager.GetParameter (iParameterID);
-
-        if (parameter == nullptr)
-            return (AAX_Result) AAX_ERROR_INVALID_PARAMETER_ID;
-
-        const double previous = parameter->GetNormalizedValue();
-        parameter->UpdateNormalizedValue (iValue);
+        const double previous = parameter.GetNormalizedValue();
+        parameter.UpdateNormalizedValue (iValue);
         const AAX_Result result = mPacketDispatcher.SetDirty (iParameterID);
 
         if (! (iValue == previous))   // a NaN on either side counts as a change
