@@ -3,12 +3,12 @@
 // core that the window's timers take while the audio runs (a real window; needs an X display).
 #include "BenchSupport.h"
 #include "PluginEditor.h"
+#include "WindowManagerAtoms.h"
 
 #include "GainHistoryBuffer.h"
 
 #include <benchmark/benchmark.h>
 
-#include <dlfcn.h>
 #include <time.h>
 
 #include <atomic>
@@ -123,31 +123,8 @@ void BM_DisplayTickAndPaint (benchmark::State& state)
 BENCHMARK (BM_DisplayTickAndPaint)->Unit (benchmark::kMicrosecond);
 
 //==============================================================================
-/** A bare X server (Xvfb without a window manager) lacks atoms the framework's windows need; made
-    when the program starts, before the framework talks to the server, with a connection kept open
-    so that they stay. */
-struct WindowManagerAtoms
-{
-    void* library = nullptr;
-    void* display = nullptr;
-
-    WindowManagerAtoms()
-    {
-        library = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
-        if (library == nullptr)
-            return;
-        using OpenDisplay = void* (*) (const char*);
-        using InternAtom = unsigned long (*) (void*, const char*, int);
-        const auto openDisplay = reinterpret_cast<OpenDisplay> (dlsym (library, "XOpenDisplay"));
-        const auto internAtom = reinterpret_cast<InternAtom> (dlsym (library, "XInternAtom"));
-        if (openDisplay == nullptr || internAtom == nullptr || (display = openDisplay (nullptr)) == nullptr)
-            return;
-        for (const auto* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE", "WM_STATE" })
-            internAtom (display, name, 0);
-    }
-};
-
-const WindowManagerAtoms windowManagerAtoms;
+/** Made when the program starts, before the framework talks to the X server. */
+const vorn2::x11::WindowManagerAtoms windowManagerAtoms;
 
 double cpuSeconds (clockid_t clock)
 {

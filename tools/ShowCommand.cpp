@@ -1,5 +1,7 @@
 #include "ShowCommand.h"
 
+#include "WindowManagerAtoms.h"
+
 #include "DefaultSignal.h"
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
@@ -11,7 +13,6 @@
 #include <iostream>
 #include <memory>
 
-#include <dlfcn.h>
 
 namespace vorn2::cli
 {
@@ -114,57 +115,6 @@ private:
     std::atomic<bool>& closeRequested;
 };
 
-/** A bare X server (Xvfb without a window manager) lacks the ICCCM atoms that a window manager
-    creates and that the framework's X11 windows take for granted (it then fails with BadAtom). This
-    makes them before the framework first talks to the server, and keeps its own connection open
-    while it lives: a bare server forgets its atoms when its last client disconnects. On a desktop
-    the atoms exist already and nothing changes. */
-class WindowManagerAtoms
-{
-public:
-    WindowManagerAtoms()
-    {
-        library = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
-
-        if (library == nullptr)
-            return;
-
-        using OpenDisplay = void* (*) (const char*);
-        using InternAtom = unsigned long (*) (void*, const char*, int);
-
-        const auto openDisplay = reinterpret_cast<OpenDisplay> (dlsym (library, "XOpenDisplay"));
-        const auto internAtom = reinterpret_cast<InternAtom> (dlsym (library, "XInternAtom"));
-        closeDisplay = reinterpret_cast<CloseDisplay> (dlsym (library, "XCloseDisplay"));
-
-        if (openDisplay == nullptr || internAtom == nullptr || closeDisplay == nullptr)
-            return;
-
-        display = openDisplay (nullptr);
-
-        if (display != nullptr)
-            for (const auto* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE", "WM_STATE" })
-                internAtom (display, name, 0);
-    }
-
-    ~WindowManagerAtoms()
-    {
-        if (display != nullptr)
-            closeDisplay (display);
-
-        if (library != nullptr)
-            dlclose (library);
-    }
-
-private:
-    using CloseDisplay = int (*) (void*);
-
-    void* library = nullptr;
-    void* display = nullptr;
-    CloseDisplay closeDisplay = nullptr;
-
-    JUCE_DECLARE_NON_COPYABLE (WindowManagerAtoms)
-};
-
 juce::File fileArgument (const std::string& path)
 {
     return juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (path));
@@ -227,10 +177,10 @@ int runShow (const std::vector<std::string>& args, std::ostream& out, std::ostre
 
     const auto* display = std::getenv ("DISPLAY");
 
-    std::unique_ptr<WindowManagerAtoms> windowManagerAtoms;
+    std::unique_ptr<vorn2::x11::WindowManagerAtoms> windowManagerAtoms;
 
     if (display != nullptr && *display != 0)
-        windowManagerAtoms = std::make_unique<WindowManagerAtoms>();
+        windowManagerAtoms = std::make_unique<vorn2::x11::WindowManagerAtoms>();
 
     if (display == nullptr || *display == 0 || juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
         throw RunError ("show: no display to open the window on (set DISPLAY, or run it under xvfb-run)");
