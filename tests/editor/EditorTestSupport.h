@@ -5,11 +5,11 @@
 // and a check that runs one test in a child process so that the framework's leak report (printed
 // when a process ends) can fail it.
 #include "PluginEditor.h"
+#include "WindowManagerAtoms.h"
 #include "PluginProcessor.h"
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -21,57 +21,15 @@
 
 namespace vorn2::test
 {
+/** A new empty folder that no other test process can be given at the same time (made with mkdtemp:
+    picking a name that does not exist yet and then creating it would race between processes). */
 inline juce::File freshFolder (const juce::String& prefix)
 {
-    auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile (prefix, {}, false);
-    folder.createDirectory();
-    return folder;
+    auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile (prefix + "-XXXXXX").getFullPathName().toStdString();
+    if (mkdtemp (pattern.data()) == nullptr)
+        return {};
+    return juce::File (juce::String (pattern));
 }
-
-/** A bare X server (Xvfb without a window manager) lacks the ICCCM atoms that the framework's X11
-    windows take for granted; this makes them before the framework first talks to the server and
-    keeps a connection open, because a bare server forgets its atoms when its last client goes. */
-class WindowManagerAtoms
-{
-public:
-    WindowManagerAtoms()
-    {
-        const char* display = std::getenv ("DISPLAY");
-        library = (display != nullptr && *display != 0) ? dlopen ("libX11.so.6", RTLD_LAZY | RTLD_LOCAL) : nullptr;
-
-        if (library == nullptr)
-            return;
-
-        using OpenDisplay = void* (*) (const char*);
-        using InternAtom = unsigned long (*) (void*, const char*, int);
-        const auto openDisplay = reinterpret_cast<OpenDisplay> (dlsym (library, "XOpenDisplay"));
-        const auto internAtom = reinterpret_cast<InternAtom> (dlsym (library, "XInternAtom"));
-        closeDisplay = reinterpret_cast<CloseDisplay> (dlsym (library, "XCloseDisplay"));
-
-        if (openDisplay == nullptr || internAtom == nullptr || closeDisplay == nullptr)
-            return;
-
-        connection = openDisplay (nullptr);
-
-        if (connection != nullptr)
-            for (const auto* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE", "WM_STATE" })
-                internAtom (connection, name, 0);
-    }
-
-    ~WindowManagerAtoms()
-    {
-        if (connection != nullptr)
-            closeDisplay (connection);
-        if (library != nullptr)
-            dlclose (library);
-    }
-
-private:
-    using CloseDisplay = int (*) (void*);
-    void* library = nullptr;
-    void* connection = nullptr;
-    CloseDisplay closeDisplay = nullptr;
-};
 
 /** Points HOME at `folder` for as long as it lives. */
 class ScopedHome
@@ -292,7 +250,7 @@ protected:
         return nullptr;
     }
 
-    inline static WindowManagerAtoms windowManagerAtoms;
+    inline static vorn2::x11::WindowManagerAtoms windowManagerAtoms;
     std::unique_ptr<StderrCapture> assertionWatch;
     juce::File home, settingsFolder, presetFolder;
     std::unique_ptr<ScopedHome> scopedHome;
