@@ -1,7 +1,9 @@
-// The library's exceptions and AAX_CheckedResult, which turns an unaccepted result into one.
+// The library's exceptions, AAX_CheckedResult, which turns an unaccepted result into one, and
+// AAX::Guarded, which turns whatever a host-facing operation throws back into a result.
 #pragma once
 
 #include "AAX.h"
+#include "AAX_Errors.h"
 
 #include <set>
 #include <string>
@@ -51,6 +53,21 @@ namespace Exception
         AAX_Result mWhatResult;
     };
 } // namespace Exception
+
+    /** Runs a host-facing operation's body and answers its result; nothing the body throws reaches
+        the host, which hears AAX_ERROR_UNKNOWN_EXCEPTION instead. */
+    template <typename Body>
+    AAX_Result Guarded (Body&& body) noexcept
+    {
+        try
+        {
+            return body();
+        }
+        catch (...)
+        {
+            return AAX_ERROR_UNKNOWN_EXCEPTION;
+        }
+    }
 } // namespace AAX
 
 /** A result that must stay among the accepted results (AAX_SUCCESS only). Constructing or assigning an

@@ -1,28 +1,14 @@
 #include "AAX_CEffectGUI.h"
 
 #include "AAX_CString.h"
+#include "AAX_Exception.h"
 #include "AAX_IACFEffectParameters.h"
 #include "AAX_UIDs.h"
 #include "AAX_VController.h"
 #include "AAX_VTransport.h"
 #include "AAX_VViewContainer.h"
 
-namespace
-{
-    /** Nothing a host-facing operation's body throws reaches the host. */
-    template <typename Body>
-    AAX_Result Guarded (Body&& body) noexcept
-    {
-        try
-        {
-            return body();
-        }
-        catch (...)
-        {
-            return AAX_ERROR_UNKNOWN_EXCEPTION;
-        }
-    }
-}
+using AAX::Guarded;
 
 AAX_CEffectGUI::AAX_CEffectGUI() = default;
 

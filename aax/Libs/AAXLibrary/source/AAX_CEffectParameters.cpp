@@ -1,6 +1,7 @@
 #include "AAX_CEffectParameters.h"
 
 #include "AAX_Assert.h"
+#include "AAX_Exception.h"
 #include "AAX_NumericCast.h"
 #include "AAX_UIDs.h"
 #include "AAX_VAutomationDelegate.h"
@@ -19,20 +20,7 @@ namespace
 {
     constexpr const char* kSourcePath = "aax/Libs/AAXLibrary/source/AAX_CEffectParameters.cpp";
 
-    /** Runs a host-facing operation's body; nothing it throws reaches the host, which hears
-        AAX_ERROR_UNKNOWN_EXCEPTION instead. */
-    template <typename Body>
-    AAX_Result Guarded (Body&& body) noexcept
-    {
-        try
-        {
-            return body();
-        }
-        catch (...)
-        {
-            return AAX_ERROR_UNKNOWN_EXCEPTION;
-        }
-    }
+    using AAX::Guarded;
 
     /** Runs a host-facing operation on the parameter with this identifier, guarded: no such parameter
         gives AAX_ERROR_INVALID_PARAMETER_ID; otherwise the operation's own result, or AAX_SUCCESS when
