@@ -75,6 +75,9 @@ protected:
 
 private:
     void ReleaseAll() noexcept;
+    /** Gives back the effect-parameters reference and deletes the controller and transport wrappers;
+        the view container is its callers' business. */
+    void ReleaseHostObjects();
 
     AAX_VController* mController = nullptr;
     AAX_IACFEffectParameters* mEffectParameters = nullptr;

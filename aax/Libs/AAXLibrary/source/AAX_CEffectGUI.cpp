@@ -30,7 +30,11 @@ void AAX_CEffectGUI::ReleaseAll() noexcept
     }
 
     mViewContainer = nullptr;
+    ReleaseHostObjects();
+}
 
+void AAX_CEffectGUI::ReleaseHostObjects()
+{
     if (auto* effectParameters = mEffectParameters)
     {
         mEffectParameters = nullptr;
@@ -90,16 +94,7 @@ AAX_Result AAX_CEffectGUI::Uninitialize()
         if (mViewContainer != nullptr)
             result = SetViewContainer (nullptr);
 
-        if (auto* effectParameters = mEffectParameters)
-        {
-            mEffectParameters = nullptr;
-            effectParameters->Release();
-        }
-
-        delete mController;
-        mController = nullptr;
-        delete mTransport;
-        mTransport = nullptr;
+        ReleaseHostObjects();
 
         return result;
     });
