@@ -1,6 +1,7 @@
 // ACFPtr: the owner of one reference to a component interface.
 #pragma once
 
+#include "AAX_UIDs.h"
 #include "ACFUnknown.h"
 
 #include <utility>
@@ -82,3 +83,18 @@ public:
 private:
     T* mPtr = nullptr;
 };
+
+/** The host's component factory, held: empty when host is null or does not give out a factory. A
+    host that answers the query with success yet hands out nothing throws ACF_E_POINTER; whatever the
+    caller already holds is released on unwind. */
+inline ACFPtr<IACFComponentFactory> ACFQueryComponentFactory (IACFUnknown* host)
+{
+    ACFPtr<IACFComponentFactory> factory;
+    if (host == nullptr || ACF_FAILED (factory.QueryFrom (host, IID_IACFComponentFactory)))
+        return factory;
+
+    if (! factory)
+        throw ACF_E_POINTER;
+
+    return factory;
+}

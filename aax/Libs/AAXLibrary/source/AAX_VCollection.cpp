@@ -9,12 +9,9 @@ AAX_VCollection::AAX_VCollection (IACFUnknown* pUnkHost)
     : mUnkHost (ACFPtr<IACFUnknown>::addRef (pUnkHost)),
       mDescriptionHost (pUnkHost)
 {
-    ACFPtr<IACFComponentFactory> factory;
-    if (pUnkHost == nullptr || ACF_FAILED (factory.QueryFrom (pUnkHost, IID_IACFComponentFactory)))
-        return;
-
+    const ACFPtr<IACFComponentFactory> factory = ACFQueryComponentFactory (pUnkHost);
     if (! factory)
-        throw ACF_E_POINTER; // members already acquired are released on unwind
+        return;
 
     factory->CreateInstance (AAXCompID_AAXCollection, nullptr, IID_IAAXCollectionV1, mIACFCollection.Out());
 }

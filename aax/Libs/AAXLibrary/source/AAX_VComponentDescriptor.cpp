@@ -113,12 +113,9 @@ AAX_IPropertyMap* AAX_VComponentDescriptor::CopyWithoutBufferLength (AAX_IProper
 AAX_VComponentDescriptor::AAX_VComponentDescriptor (IACFUnknown* pUnkHost)
     : mUnkHost (ACFPtr<IACFUnknown>::addRef (pUnkHost))
 {
-    ACFPtr<IACFComponentFactory> factory;
-    if (pUnkHost == nullptr || ACF_FAILED (factory.QueryFrom (pUnkHost, IID_IACFComponentFactory)))
-        return;
-
+    const ACFPtr<IACFComponentFactory> factory = ACFQueryComponentFactory (pUnkHost);
     if (! factory)
-        throw ACF_E_POINTER;
+        return;
 
     factory->CreateInstance (AAXCompID_AAXComponentDescriptor, nullptr, IID_IAAXComponentDescriptorV1, mIACFComponentDescriptor.Out());
     mIACFComponentDescriptorV2.QueryFrom (mIACFComponentDescriptor.Get(), IID_IAAXComponentDescriptorV2);

@@ -8,12 +8,9 @@
 AAX_VEffectDescriptor::AAX_VEffectDescriptor (IACFUnknown* pUnkHost)
     : mUnkHost (ACFPtr<IACFUnknown>::addRef (pUnkHost))
 {
-    ACFPtr<IACFComponentFactory> factory;
-    if (pUnkHost == nullptr || ACF_FAILED (factory.QueryFrom (pUnkHost, IID_IACFComponentFactory)))
-        return;
-
+    const ACFPtr<IACFComponentFactory> factory = ACFQueryComponentFactory (pUnkHost);
     if (! factory)
-        throw ACF_E_POINTER;
+        return;
 
     factory->CreateInstance (AAXCompID_AAXEffectDescriptor, nullptr, IID_IAAXEffectDescriptorV1, mIACFEffectDescriptor.Out());
     mIACFEffectDescriptorV2.QueryFrom (mIACFEffectDescriptor.Get(), IID_IAAXEffectDescriptorV2);

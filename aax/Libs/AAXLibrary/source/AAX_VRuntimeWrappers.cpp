@@ -109,15 +109,9 @@ AAX_Result AAX_VViewContainer::HandleMultipleParametersMouseUp (const AAX_CParam
 //==============================================================================
 AAX_VHostServices::AAX_VHostServices (IACFUnknown* pUnkHost)
 {
-    if (pUnkHost == nullptr)
-        return;
-
-    ACFPtr<IACFComponentFactory> factory;
-    if (ACF_FAILED (factory.QueryFrom (pUnkHost, IID_IACFComponentFactory)))
-        return;
-
+    const ACFPtr<IACFComponentFactory> factory = ACFQueryComponentFactory (pUnkHost);
     if (! factory)
-        throw ACF_E_POINTER; // the host said yes but handed out nothing; members and factory release on unwind
+        return;
 
     factory->CreateInstance (AAXCompID_HostServices, nullptr, IID_IAAXHostServicesV1, mIACFHostServices.Out());
     factory->CreateInstance (AAXCompID_HostServices, nullptr, IID_IAAXHostServicesV2, mIACFHostServicesV2.Out());
