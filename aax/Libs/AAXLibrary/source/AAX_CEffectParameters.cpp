@@ -52,13 +52,44 @@ namespace
         return value < 0.0 ? 0.0 : (value > 1.0 ? 1.0 : value);
     }
 
+    /** The type of a parameter's chunk entry: that of the first of its typed queries that succeeds,
+        asked in this order. */
+    enum class ValueKind { None, Float, Int32, Bool, Double, Text };
+
+    /** A parameter's current value, as its first succeeding typed query gave it. */
+    struct CurrentValue
+    {
+        ValueKind kind = ValueKind::None;
+        float floatValue = 0;
+        int32_t intValue = 0;
+        bool boolValue = false;
+        double doubleValue = 0;
+        AAX_CString text;
+    };
+
+    CurrentValue ReadCurrentValue (const AAX_IParameter& parameter)
+    {
+        CurrentValue value;
+
+        if (parameter.GetValueAsFloat (&value.floatValue))
+            value.kind = ValueKind::Float;
+        else if (parameter.GetValueAsInt32 (&value.intValue))
+            value.kind = ValueKind::Int32;
+        else if (parameter.GetValueAsBool (&value.boolValue))
+            value.kind = ValueKind::Bool;
+        else if (parameter.GetValueAsDouble (&value.doubleValue))
+            value.kind = ValueKind::Double;
+        else if (parameter.GetValueAsString (&value.text))
+            value.kind = ValueKind::Text;
+
+        return value;
+    }
+
     /** One value taken from a chunk, waiting to be handed to its parameter. */
     struct PendingRestore
     {
-        enum class Kind { Float, Int32, Bool, Double, Text };
-
         AAX_IParameter* parameter;
-        Kind kind;
+        ValueKind kind;
         double number;
         int32_t integer;
         AAX_CString text;
@@ -516,22 +547,17 @@ void AAX_CEffectParameters::FillChunkParser() const
             continue;
 
         const char* identifier = parameter->Identifier();
-        float floatValue = 0;
-        int32_t intValue = 0;
-        bool boolValue = false;
-        double doubleValue = 0;
-        AAX_CString text;
+        const CurrentValue value = ReadCurrentValue (*parameter);
 
-        if (parameter->GetValueAsFloat (&floatValue))
-            mChunkData.AddDouble (identifier, (double) floatValue);
-        else if (parameter->GetValueAsInt32 (&intValue))
-            mChunkData.AddInt32 (identifier, intValue);
-        else if (parameter->GetValueAsBool (&boolValue))
-            mChunkData.AddInt32 (identifier, boolValue ? 1 : 0);
-        else if (parameter->GetValueAsDouble (&doubleValue))
-            mChunkData.AddDouble (identifier, doubleValue);
-        else if (parameter->GetValueAsString (&text))
-            mChunkData.AddString (identifier, text);
+        switch (value.kind)
+        {
+            case ValueKind::Float:  mChunkData.AddDouble (identifier, (double) value.floatValue); break;
+            case ValueKind::Int32:  mChunkData.AddInt32 (identifier, value.intValue); break;
+            case ValueKind::Bool:   mChunkData.AddInt32 (identifier, value.boolValue ? 1 : 0); break;
+            case ValueKind::Double: mChunkData.AddDouble (identifier, value.doubleValue); break;
+            case ValueKind::Text:   mChunkData.AddString (identifier, value.text); break;
+            case ValueKind::None:   break;
+        }
     }
 }
 
@@ -616,46 +642,35 @@ AAX_Result AAX_CEffectParameters::SetChunk (AAX_CTypeID iChunkID, const AAX_SPlu
                     continue;
 
                 const char* identifier = parameter->Identifier();
-                float floatValue = 0;
-                int32_t intValue = 0;
-                bool boolValue = false;
-                double doubleValue = 0;
-                AAX_CString text;
+                const ValueKind kind = ReadCurrentValue (*parameter).kind;
+                int32_t entryInt = 0;
+                double entryDouble = 0;
+                AAX_CString entryText;
 
-                if (parameter->GetValueAsFloat (&floatValue))
+                switch (kind)
                 {
-                    if (mChunkData.GetDouble (identifier, &doubleValue))
-                    {
-                        if (! AAX_Numeric::FitsIn<float> (doubleValue))
-                            return (AAX_Result) AAX_ERROR_MALFORMED_CHUNK;
+                    case ValueKind::Float:
+                    case ValueKind::Double:
+                        if (mChunkData.GetDouble (identifier, &entryDouble))
+                        {
+                            // A float parameter takes what a float can hold, a double one any finite value.
+                            if (! (kind == ValueKind::Float ? AAX_Numeric::FitsIn<float> (entryDouble) : std::isfinite (entryDouble)))
+                                return (AAX_Result) AAX_ERROR_MALFORMED_CHUNK;
 
-                        pending.push_back ({ parameter, PendingRestore::Kind::Float, doubleValue, 0, {} });
-                    }
-                }
-                else if (parameter->GetValueAsInt32 (&intValue))
-                {
-                    if (mChunkData.GetInt32 (identifier, &intValue))
-                        pending.push_back ({ parameter, PendingRestore::Kind::Int32, 0.0, intValue, {} });
-                }
-                else if (parameter->GetValueAsBool (&boolValue))
-                {
-                    if (mChunkData.GetInt32 (identifier, &intValue))
-                        pending.push_back ({ parameter, PendingRestore::Kind::Bool, 0.0, intValue, {} });
-                }
-                else if (parameter->GetValueAsDouble (&doubleValue))
-                {
-                    if (mChunkData.GetDouble (identifier, &doubleValue))
-                    {
-                        if (! std::isfinite (doubleValue))
-                            return (AAX_Result) AAX_ERROR_MALFORMED_CHUNK;
-
-                        pending.push_back ({ parameter, PendingRestore::Kind::Double, doubleValue, 0, {} });
-                    }
-                }
-                else if (parameter->GetValueAsString (&text))
-                {
-                    if (mChunkData.GetString (identifier, &text))
-                        pending.push_back ({ parameter, PendingRestore::Kind::Text, 0.0, 0, text });
+                            pending.push_back ({ parameter, kind, entryDouble, 0, {} });
+                        }
+                        break;
+                    case ValueKind::Int32:
+                    case ValueKind::Bool:
+                        if (mChunkData.GetInt32 (identifier, &entryInt))
+                            pending.push_back ({ parameter, kind, 0.0, entryInt, {} });
+                        break;
+                    case ValueKind::Text:
+                        if (mChunkData.GetString (identifier, &entryText))
+                            pending.push_back ({ parameter, kind, 0.0, 0, entryText });
+                        break;
+                    case ValueKind::None:
+                        break;
                 }
             }
         }
@@ -668,11 +683,12 @@ AAX_Result AAX_CEffectParameters::SetChunk (AAX_CTypeID iChunkID, const AAX_SPlu
 
             switch (restore.kind)
             {
-                case PendingRestore::Kind::Float:  taken = restore.parameter->SetValueWithFloat ((float) restore.number); break;
-                case PendingRestore::Kind::Int32:  taken = restore.parameter->SetValueWithInt32 (restore.integer); break;
-                case PendingRestore::Kind::Bool:   taken = restore.parameter->SetValueWithBool (restore.integer != 0); break;
-                case PendingRestore::Kind::Double: taken = restore.parameter->SetValueWithDouble (restore.number); break;
-                case PendingRestore::Kind::Text:   taken = restore.parameter->SetValueWithString (restore.text); break;
+                case ValueKind::Float:  taken = restore.parameter->SetValueWithFloat ((float) restore.number); break;
+                case ValueKind::Int32:  taken = restore.parameter->SetValueWithInt32 (restore.integer); break;
+                case ValueKind::Bool:   taken = restore.parameter->SetValueWithBool (restore.integer != 0); break;
+                case ValueKind::Double: taken = restore.parameter->SetValueWithDouble (restore.number); break;
+                case ValueKind::Text:   taken = restore.parameter->SetValueWithString (restore.text); break;
+                case ValueKind::None:   break;
             }
 
             allTaken = allTaken && taken;
@@ -710,26 +726,35 @@ AAX_Result AAX_CEffectParameters::CompareActiveChunk (const AAX_SPlugInChunk* iC
                 continue;
 
             const char* identifier = parameter->Identifier();
-            float floatValue = 0;
-            int32_t intValue = 0, entryInt = 0;
-            bool boolValue = false;
-            double doubleValue = 0, entryDouble = 0;
-            AAX_CString text, entryText;
+            const CurrentValue value = ReadCurrentValue (*parameter);
+            int32_t entryInt = 0;
+            double entryDouble = 0;
+            AAX_CString entryText;
             bool same = true;
 
-            if (parameter->GetValueAsFloat (&floatValue))
-                same = mChunkData.GetDouble (identifier, &entryDouble) && AAX_Numeric::FitsIn<float> (entryDouble)
-                    && (float) entryDouble == floatValue;
-            else if (parameter->GetValueAsInt32 (&intValue))
-                same = mChunkData.GetInt32 (identifier, &entryInt) && entryInt == intValue;
-            else if (parameter->GetValueAsBool (&boolValue))
-                same = mChunkData.GetInt32 (identifier, &entryInt) && (entryInt != 0) == boolValue;
-            else if (parameter->GetValueAsDouble (&doubleValue))
-                same = mChunkData.GetDouble (identifier, &entryDouble)
-                    && AAX_Numeric::SaturatingCast<float> (entryDouble) == AAX_Numeric::SaturatingCast<float> (doubleValue);
-            else if (parameter->GetValueAsString (&text))
-                same = mChunkData.GetString (identifier, &entryText)
-                    && text.Length() == entryText.Length() && std::memcmp (text.Get(), entryText.Get(), text.Length()) == 0;
+            switch (value.kind)
+            {
+                case ValueKind::Float:
+                    same = mChunkData.GetDouble (identifier, &entryDouble) && AAX_Numeric::FitsIn<float> (entryDouble)
+                        && (float) entryDouble == value.floatValue;
+                    break;
+                case ValueKind::Int32:
+                    same = mChunkData.GetInt32 (identifier, &entryInt) && entryInt == value.intValue;
+                    break;
+                case ValueKind::Bool:
+                    same = mChunkData.GetInt32 (identifier, &entryInt) && (entryInt != 0) == value.boolValue;
+                    break;
+                case ValueKind::Double:
+                    same = mChunkData.GetDouble (identifier, &entryDouble)
+                        && AAX_Numeric::SaturatingCast<float> (entryDouble) == AAX_Numeric::SaturatingCast<float> (value.doubleValue);
+                    break;
+                case ValueKind::Text:
+                    same = mChunkData.GetString (identifier, &entryText) && value.text.Length() == entryText.Length()
+                        && std::memcmp (value.text.Get(), entryText.Get(), value.text.Length()) == 0;
+                    break;
+                case ValueKind::None:
+                    break;
+            }
 
             if (! same)
                 return (AAX_Result) AAX_SUCCESS;
