@@ -55,9 +55,9 @@ namespace Exception
 } // namespace Exception
 
     /** Runs a host-facing operation's body and answers its result; nothing the body throws reaches
-        the host, which hears AAX_ERROR_UNKNOWN_EXCEPTION instead. */
+        the host, which hears onException instead. */
     template <typename Body>
-    AAX_Result Guarded (Body&& body) noexcept
+    AAX_Result Guarded (Body&& body, AAX_Result onException = AAX_ERROR_UNKNOWN_EXCEPTION) noexcept
     {
         try
         {
@@ -65,7 +65,7 @@ namespace Exception
         }
         catch (...)
         {
-            return AAX_ERROR_UNKNOWN_EXCEPTION;
+            return onException;
         }
     }
 } // namespace AAX

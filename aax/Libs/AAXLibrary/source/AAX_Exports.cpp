@@ -1,6 +1,7 @@
 // The module's exported entry points. This file is included, once, by the translation unit that defines
 // the plug-in's GetEffectDescriptions; it is not compiled on its own. The exports have C linkage and
 // default visibility; GetEffectDescriptions keeps C++ linkage.
+#include "AAX_Exception.h"
 #include "AAX_Init.h"
 
 #if defined (_WIN32)
@@ -11,14 +12,7 @@
 
 AAX_EXPORT_FUNCTION acfResult ACFRegisterPlugin (IACFUnknown* pUnkHost, IACFPluginDefinition** ppPluginDefinition)
 {
-    try
-    {
-        return AAXRegisterPlugin (pUnkHost, ppPluginDefinition);
-    }
-    catch (...)
-    {
-        return ACF_E_UNEXPECTED;
-    }
+    return AAX::Guarded ([&] { return AAXRegisterPlugin (pUnkHost, ppPluginDefinition); }, ACF_E_UNEXPECTED);
 }
 
 AAX_EXPORT_FUNCTION acfResult ACFRegisterComponent (IACFUnknown* pUnkHost, acfUInt32 index, IACFComponentDefinition** ppComponentDefinition)
@@ -38,26 +32,12 @@ AAX_EXPORT_FUNCTION acfResult ACFCanUnloadNow (IACFUnknown* pUnkHost)
 
 AAX_EXPORT_FUNCTION acfResult ACFStartup (IACFUnknown* pUnkHost)
 {
-    try
-    {
-        return AAXStartup (pUnkHost);
-    }
-    catch (...)
-    {
-        return ACF_E_UNEXPECTED;
-    }
+    return AAX::Guarded ([&] { return AAXStartup (pUnkHost); }, ACF_E_UNEXPECTED);
 }
 
 AAX_EXPORT_FUNCTION acfResult ACFShutdown (IACFUnknown* pUnkHost)
 {
-    try
-    {
-        return AAXShutdown (pUnkHost);
-    }
-    catch (...)
-    {
-        return ACF_E_UNEXPECTED;
-    }
+    return AAX::Guarded ([&] { return AAXShutdown (pUnkHost); }, ACF_E_UNEXPECTED);
 }
 
 AAX_EXPORT_FUNCTION acfResult ACFGetSDKVersion (acfUInt64* oSDKVersion)
