@@ -9,6 +9,7 @@ packages=(
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev            # fuzzing and sanitizer runs of the binding library
     xvfb xauth x11-utils                # window tests and screenshots without a display
+    libx11-dev libxtst-dev              # the test host's own X11 window, and pointer events in window tests
     fonts-texgyre                       # source of the embedded font
 )
 

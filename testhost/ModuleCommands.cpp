@@ -1,5 +1,7 @@
 #include "ModuleCommands.h"
 
+#include "WindowManagerAtoms.h"
+
 #include <AAX_Enums.h>
 #include <AAX_Errors.h>
 #include <AAX_IACFViewContainer.h>
@@ -143,6 +145,9 @@ ModuleRenderResult renderWithModule (const ModuleRenderJob& job, const float* co
             }
             if (const AAX_Result r = instance.Process (in.data(), out.data(), n); r != AAX_SUCCESS)
                 return fail ("processing failed: " + AAX_ResultString (r));
+
+            if (job.progress)
+                job.progress ((double) (start + n) / (double) numSamples);
         }
 
         if (job.wantStateOut)
@@ -246,12 +251,9 @@ HostWindowX11::HostWindowX11 (int width, int height, const char* title)
         return;
     mDisplay = display;
 
-    // A bare X server (Xvfb without a window manager) lacks the window-manager atoms a desktop has; the
-    // framework inside the module takes them as given.
-    for (const char* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "WM_CHANGE_STATE", "WM_STATE",
-                              "_NET_WM_PING", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_STATE",
-                              "_NET_WM_STATE_HIDDEN", "_NET_FRAME_EXTENTS", "_NET_WM_ALLOWED_ACTIONS" })
-        XInternAtom (display, name, False);
+    // The framework inside the module takes the window-manager atoms as given; a bare X server lacks
+    // them until someone makes them, and forgets them when its last client goes.
+    static const vorn2::x11::WindowManagerAtoms windowManagerAtoms;
 
     mWindow = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, (unsigned) std::max (width, 1),
                                    (unsigned) std::max (height, 1), 0, 0, 0);

@@ -6,6 +6,7 @@
 #include "ModuleRender.h"
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <iosfwd>
 #include <string>
@@ -27,6 +28,7 @@ namespace vorn2::testhost
         std::vector<std::pair<std::string, double>> settings;   // parameter ID, normalised value
         const std::vector<uint8_t>* stateIn = nullptr;          // a state file's bytes, restored before the settings
         bool wantStateOut = false;
+        std::function<void (double)> progress;  // told the share rendered after each block, if set
     };
 
     struct ModuleRenderResult

@@ -106,6 +106,15 @@ ParameterSetting parseParameterSetting (const std::string& text, juce::AudioProc
     return { id, static_cast<float> (parseNumber (valueText, what, range.start, range.end)) };
 }
 
+double normalisedValue (const ParameterSetting& setting, juce::AudioProcessor& processor)
+{
+    for (auto* p : processor.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p); ranged != nullptr && ranged->paramID == setting.id)
+            return ranged->convertTo0to1 (setting.value);
+
+    throw UsageError ("unknown parameter '" + setting.id.toStdString() + "'");
+}
+
 void applyParameterSetting (const ParameterSetting& setting, juce::AudioProcessor& processor)
 {
     for (auto* p : processor.getParameters())

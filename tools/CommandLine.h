@@ -52,6 +52,9 @@ struct ParameterSetting
     its index or its text (such as 1/4), a number must lie in the parameter's range. */
 ParameterSetting parseParameterSetting (const std::string& text, juce::AudioProcessor& processor);
 
+/** The setting's value as the host sees it, normalised to 0..1. */
+double normalisedValue (const ParameterSetting& setting, juce::AudioProcessor& processor);
+
 /** Applies a setting as the host would. */
 void applyParameterSetting (const ParameterSetting& setting, juce::AudioProcessor& processor);
 } // namespace vorn2::cli

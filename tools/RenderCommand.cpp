@@ -1,6 +1,7 @@
 #include "RenderCommand.h"
 
 #include "DefaultSignal.h"
+#include "ModuleCommands.h"
 #include "PluginProcessor.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -15,30 +16,15 @@ namespace vorn2::cli
 {
 const char* const renderUsage =
     "usage: vorn2 render [--in FILE] [--out FILE] [--seconds S] [--sample-rate SR] [--channels 1|2]\n"
-    "                    [--block N] [--tempo BPM] [--stopped] [--set ID=VALUE ...]\n"
+    "                    [--block N] [--tempo BPM] [--stopped] [--bypass] [--set ID=VALUE ...]\n"
     "                    [--state-in FILE] [--state-out FILE]\n"
-    "Renders audio through Vorn2 offline. Without --in it renders a built-in loop (8 s by default).\n";
+    "Renders audio offline through the plug-in module Vorn2.aaxdll, driven as an AAX host drives it.\n"
+    "Without --in it renders a built-in loop (8 s by default).\n"
+    "  --bypass           turn the host bypass on for the whole render\n"
+    "  --state-in/-out    restore/save the plug-in's state (both of its chunks) in a state file\n";
 
 namespace
 {
-/** The transport of an offline render: a fixed tempo and a position that advances with the audio
-    while playing. */
-struct RenderPlayHead : juce::AudioPlayHead
-{
-    double bpm = 120.0;
-    double ppq = 0.0;
-    bool playing = true;
-
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        info.setBpm (bpm);
-        info.setPpqPosition (ppq);
-        info.setIsPlaying (playing);
-        return info;
-    }
-};
-
 juce::File fileArgument (const std::string& path)
 {
     return juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (path));
@@ -180,6 +166,8 @@ RenderOptions parseRenderOptions (const std::vector<std::string>& args)
             options.tempo = parseNumber (reader.valueFor (option), option, 1.0, 999.0);
         else if (option == "--stopped")
             options.playing = false;
+        else if (option == "--bypass")
+            options.bypass = true;
         else if (option == "--set")
             options.settings.push_back (reader.valueFor (option));
         else if (option == "--state-in")
@@ -222,62 +210,48 @@ int runRender (const std::vector<std::string>& args, std::ostream& out, std::ost
         audio = makeDefaultSignal (sampleRate, options.channels, static_cast<int> (std::lround (options.seconds * sampleRate)), options.tempo);
     }
 
+    // The render goes through the plug-in module as a host drives it: loaded through its exports,
+    // registered, one instance initialised, settings as host automation, blocks through the registered
+    // process procedure.
+    vorn2::testhost::ModuleRenderJob job;
+    job.modulePath = VORN2_MODULE_PATH;
+    job.channels = audio.getNumChannels();
+    job.sampleRate = sampleRate;
+    job.blockSize = options.blockSize;
+    job.tempo = options.tempo;
+    job.playing = options.playing;
+    job.bypass = options.bypass;
+
+    for (const auto& setting : settings)
+        job.settings.emplace_back (setting.id.toStdString(), normalisedValue (setting, *processor));
+
+    std::vector<uint8_t> stateIn;
     if (options.stateIn != juce::File())
     {
         juce::MemoryBlock state;
         if (! options.stateIn.loadFileAsData (state))
             throw RunError ("cannot read '" + options.stateIn.getFullPathName().toStdString() + "'");
 
-        if (juce::AudioProcessor::getXmlFromBinary (state.getData(), static_cast<int> (state.getSize())) == nullptr)
-            throw RunError ("'" + options.stateIn.getFullPathName().toStdString() + "' is not a Vorn2 state");
-
-        processor->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+        stateIn.assign (static_cast<const uint8_t*> (state.getData()), static_cast<const uint8_t*> (state.getData()) + state.getSize());
+        job.stateIn = &stateIn;
     }
-
-    for (const auto& setting : settings)
-        applyParameterSetting (setting, *processor);
-
-    const auto channelSet = audio.getNumChannels() == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-    juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add (channelSet);
-    layout.outputBuses.add (channelSet);
-    if (! processor->setBusesLayout (layout))
-        throw RunError ("the processor refused a " + channelSet.getDescription().toStdString() + " layout");
-
-    RenderPlayHead playHead;
-    playHead.bpm = options.tempo;
-    playHead.playing = options.playing;
-    processor->setPlayHead (&playHead);
-    processor->setRateAndBufferSizeDetails (sampleRate, options.blockSize);
-    processor->prepareToPlay (sampleRate, options.blockSize);
+    job.wantStateOut = options.stateOut != juce::File();
 
     ProgressBar progress (err, isatty (STDERR_FILENO) != 0);
+    job.progress = [&progress] (double done) { progress.update (done); };
+
     const auto started = std::chrono::steady_clock::now();
-    juce::MidiBuffer midi;
     const auto total = audio.getNumSamples();
-
-    for (int start = 0; start < total; start += options.blockSize)
-    {
-        const auto length = juce::jmin (options.blockSize, total - start);
-        juce::AudioBuffer<float> block (audio.getArrayOfWritePointers(), audio.getNumChannels(), start, length);
-        processor->processBlock (block, midi);
-
-        if (playHead.playing)
-            playHead.ppq += length / sampleRate * playHead.bpm / 60.0;
-
-        progress.update (static_cast<double> (start + length) / total);
-    }
-
+    const auto result = vorn2::testhost::renderWithModule (job, audio.getArrayOfReadPointers(), audio.getArrayOfWritePointers(), total);
     progress.finish();
-    processor->setPlayHead (nullptr);
+
+    if (! result.ok)
+        throw RunError (result.error);
+
     const auto elapsed = std::chrono::duration<double> (std::chrono::steady_clock::now() - started).count();
 
     if (options.stateOut != juce::File())
-    {
-        juce::MemoryBlock state;
-        processor->getStateInformation (state);
-        writeFileAtomically (options.stateOut, state);
-    }
+        writeFileAtomically (options.stateOut, juce::MemoryBlock (result.stateOut.data(), result.stateOut.size()));
 
     writeOutput (options.output, audio, sampleRate);
 

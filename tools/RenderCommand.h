@@ -21,6 +21,7 @@ struct RenderOptions
     int blockSize = 512;
     double tempo = 120.0;
     bool playing = true;
+    bool bypass = false;
     std::vector<std::string> settings;     // ID=VALUE, checked against the processor
     juce::File stateIn, stateOut;
 };

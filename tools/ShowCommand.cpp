@@ -1,8 +1,7 @@
 #include "ShowCommand.h"
 
-#include "WindowManagerAtoms.h"
-
 #include "DefaultSignal.h"
+#include "ModuleCommands.h"
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
 
@@ -27,93 +26,7 @@ const char* const showUsage =
 namespace
 {
 constexpr double sampleRate = 48000.0;
-constexpr int blockSize = 256;
 constexpr double tempoBpm = 120.0;
-
-/** The transport of the real-time run: a steady tempo, always playing, the position advanced by the
-    render thread as it renders. */
-struct ShowPlayHead : juce::AudioPlayHead
-{
-    std::atomic<double> ppq { 0.0 };
-
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        info.setBpm (tempoBpm);
-        info.setPpqPosition (ppq.load());
-        info.setIsPlaying (true);
-        return info;
-    }
-};
-
-/** Plays the built-in loop through the processor as fast as the clock goes, block by block, on a
-    thread of its own (the audio thread of this host). */
-class RealTimeRenderer : public juce::Thread
-{
-public:
-    RealTimeRenderer (GuipluginAudioProcessor& p, ShowPlayHead& head)
-        : juce::Thread ("vorn2 show audio"), processor (p), playHead (head),
-          loop (makeDefaultSignal (sampleRate, 2, (int) (sampleRate * 4 * 4 * 60.0 / tempoBpm), tempoBpm)),
-          block (2, blockSize)
-    {
-    }
-
-    ~RealTimeRenderer() override { stopThread (2000); }
-
-    void run() override
-    {
-        juce::MidiBuffer midi;
-        const auto start = std::chrono::steady_clock::now();
-        juce::int64 rendered = 0;
-
-        while (! threadShouldExit())
-        {
-            const auto elapsed = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
-            const auto due = (juce::int64) (elapsed * sampleRate);
-
-            while (rendered + blockSize <= due && ! threadShouldExit())
-            {
-                for (int channel = 0; channel < 2; ++channel)
-                    for (int i = 0; i < blockSize; ++i)
-                        block.setSample (channel, i, loop.getSample (channel, (loopPosition + i) % loop.getNumSamples()));
-
-                {
-                    const juce::ScopedLock lock (processor.getCallbackLock());
-                    processor.processBlock (block, midi);
-                }
-
-                loopPosition = (loopPosition + blockSize) % loop.getNumSamples();
-                rendered += blockSize;
-                playHead.ppq = playHead.ppq.load() + blockSize / sampleRate * tempoBpm / 60.0;
-            }
-
-            wait (2);
-        }
-    }
-
-private:
-    GuipluginAudioProcessor& processor;
-    ShowPlayHead& playHead;
-    juce::AudioBuffer<float> loop;
-    juce::AudioBuffer<float> block;
-    int loopPosition = 0;
-};
-
-/** The desktop window around the editor; closing it ends the run. */
-class ShowWindow : public juce::DocumentWindow
-{
-public:
-    explicit ShowWindow (std::atomic<bool>& closed)
-        : juce::DocumentWindow ("Vorn2", juce::Colours::black, juce::DocumentWindow::closeButton), closeRequested (closed)
-    {
-        setUsingNativeTitleBar (true);
-    }
-
-    void closeButtonPressed() override { closeRequested = true; }
-
-private:
-    std::atomic<bool>& closeRequested;
-};
 
 juce::File fileArgument (const std::string& path)
 {
@@ -169,99 +82,55 @@ int runShow (const std::vector<std::string>& args, std::ostream& out, std::ostre
 {
     const auto options = parseShowOptions (args);
 
+    // Settings are checked against the engine's parameters before anything opens.
     std::unique_ptr<GuipluginAudioProcessor> processor (static_cast<GuipluginAudioProcessor*> (createPluginFilter()));
+    vorn2::testhost::ModuleShowJob job;
+    job.modulePath = VORN2_MODULE_PATH;
+    job.sampleRate = sampleRate;
 
-    std::vector<ParameterSetting> settings;
     for (const auto& text : options.settings)
-        settings.push_back (parseParameterSetting (text, *processor));
-
-    const auto* display = std::getenv ("DISPLAY");
-
-    std::unique_ptr<vorn2::x11::WindowManagerAtoms> windowManagerAtoms;
-
-    if (display != nullptr && *display != 0)
-        windowManagerAtoms = std::make_unique<vorn2::x11::WindowManagerAtoms>();
-
-    if (display == nullptr || *display == 0 || juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
-        throw RunError ("show: no display to open the window on (set DISPLAY, or run it under xvfb-run)");
-
-    for (const auto& setting : settings)
-        applyParameterSetting (setting, *processor);
-
-    juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add (juce::AudioChannelSet::stereo());
-    layout.outputBuses.add (juce::AudioChannelSet::stereo());
-    if (! processor->setBusesLayout (layout))
-        throw RunError ("the processor refused a stereo layout");
-
-    ShowPlayHead playHead;
-    processor->setPlayHead (&playHead);
-    processor->setRateAndBufferSizeDetails (sampleRate, blockSize);
-    processor->prepareToPlay (sampleRate, blockSize);
-
-    std::atomic<bool> closeRequested { false };
-    std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditorIfNeeded());
-
-    if (editor == nullptr)
-        throw RunError ("the processor made no window");
-
-    if (options.scale.has_value())
     {
-        const auto scale = GuipluginAudioProcessorEditor::sizeRatioFromSetting (*options.scale);
-        editor->setSize ((int) (GuipluginAudioProcessorEditor::baseWidth * scale),
-                         (int) (GuipluginAudioProcessorEditor::baseHeight * scale));
+        const auto setting = parseParameterSetting (text, *processor);
+        job.settings.emplace_back (setting.id.toStdString(), normalisedValue (setting, *processor));
     }
 
-    auto window = std::make_unique<ShowWindow> (closeRequested);
-    window->setContentNonOwned (editor.get(), true);
-    window->centreWithSize (window->getWidth(), window->getHeight());
-    window->setVisible (true);
+    processor.reset();
 
-    RealTimeRenderer renderer (*processor, playHead);
-    renderer.startThread (juce::Thread::Priority::high);
+    const auto* display = std::getenv ("DISPLAY");
+    if (display == nullptr || *display == 0)
+        throw RunError ("show: no display to open the window on (set DISPLAY, or run it under xvfb-run)");
 
-    // The message loop blocks between messages, as a host's does; a timer ends it when the window
-    // is closed or the time is up.
-    struct Stopper : juce::Timer
+    // The window opens at the remembered scale, so a scale asked for becomes the remembered one.
+    if (options.scale.has_value())
     {
-        std::function<bool()> shouldStop;
+        juce::PropertiesFile settingsFile (GuipluginAudioProcessorEditor::getSettingsOptions());
+        settingsFile.setValue ("sizeRatio", GuipluginAudioProcessorEditor::sizeRatioFromSetting (*options.scale));
+        if (! settingsFile.saveIfNeeded())
+            throw RunError ("show: cannot store the window scale in " + settingsFile.getFile().getFullPathName().toStdString());
+    }
 
-        void timerCallback() override
-        {
-            if (shouldStop())
-            {
-                stopTimer();
-                juce::MessageManager::getInstance()->stopDispatchLoop();
-            }
-        }
-    } stopper;
+    // Four bars of the built-in loop, played round while the window shows.
+    const auto loop = makeDefaultSignal (sampleRate, 2, (int) (sampleRate * 4 * 4 * 60.0 / tempoBpm), tempoBpm);
+    job.loop = loop.getArrayOfReadPointers();
+    job.loopSamples = loop.getNumSamples();
+    job.capture = options.screenshot != juce::File();
+    job.seconds = options.seconds.value_or (-1.0);
 
-    const auto started = std::chrono::steady_clock::now();
-    stopper.shouldStop = [&]
+    const auto result = vorn2::testhost::showWithModule (job);
+
+    if (! result.ok)
+        throw RunError ("show: " + result.error);
+
+    if (job.capture)
     {
-        return closeRequested.load()
-            || (options.seconds.has_value()
-                && std::chrono::duration<double> (std::chrono::steady_clock::now() - started).count() >= *options.seconds);
-    };
-    stopper.startTimer (20);
-    juce::MessageManager::getInstance()->runDispatchLoop();
-    stopper.stopTimer();
+        if (result.pixels.empty() || result.pictureWidth <= 0 || result.pictureHeight <= 0)
+            throw RunError ("show: the window's picture could not be read");
 
-    juce::Image picture;
+        juce::Image picture (juce::Image::ARGB, result.pictureWidth, result.pictureHeight, false);
+        for (int y = 0; y < result.pictureHeight; ++y)
+            for (int x = 0; x < result.pictureWidth; ++x)
+                picture.setPixelAt (x, y, juce::Colour (result.pixels[(size_t) (y * result.pictureWidth + x)]));
 
-    if (options.screenshot != juce::File())
-        picture = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
-
-    renderer.stopThread (2000);
-    window->clearContentComponent();
-    window.reset();
-    processor->editorBeingDeleted (editor.get());
-    editor.reset();
-    processor->setPlayHead (nullptr);
-    processor->releaseResources();
-
-    if (options.screenshot != juce::File())
-    {
         writeScreenshot (picture, options.screenshot);
         out << "wrote " << options.screenshot.getFullPathName() << std::endl;
     }

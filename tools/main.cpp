@@ -5,9 +5,8 @@
 
 #include <juce_events/juce_events.h>
 
-#if VORN2_HAS_TESTHOST
- #include "Describe.h"
-#endif
+#include "Describe.h"
+#include "ModuleCommands.h"
 
 #include <iostream>
 
@@ -52,22 +51,32 @@ int dispatch (const std::vector<std::string>& args)
         return vorn2::cli::runShow (rest, std::cout, std::cerr);
     }
 
-#if VORN2_HAS_TESTHOST
     if (command == "describe")
     {
         if (wantsHelp)
         {
             std::cout << "usage: vorn2 describe [MODULE]\n"
-                         "Loads an AAX module through its exports as a host does and prints what it registers.\n"
-                         "Without MODULE: " VORN2_DEFAULT_MODULE "\n";
+                         "Loads an AAX module through its exports as a host does, prints what it registers, and\n"
+                         "checks the registration against Vorn2's external interfaces.\n"
+                         "Without MODULE: " VORN2_MODULE_PATH "\n";
             return 0;
         }
         if (rest.size() > 1)
             throw vorn2::cli::UsageError ("describe takes at most one module path");
 
-        return runDescribe (rest.empty() ? std::string (VORN2_DEFAULT_MODULE) : rest[0], std::cout, std::cerr);
+        const auto path = rest.empty() ? std::string (VORN2_MODULE_PATH) : rest[0];
+
+        if (const auto result = runDescribe (path, std::cout, std::cerr); result != 0)
+            return result;
+
+        std::cout << "\nchecks against Vorn2's external interfaces:\n";
+        if (const auto mismatches = vorn2::testhost::checkModuleAgainstExternalInterfaces (path, std::cout, std::cerr); mismatches != 0)
+        {
+            std::cerr << "vorn2: " << mismatches << " check(s) failed" << std::endl;
+            return 1;
+        }
+        return 0;
     }
-#endif
 
     throw vorn2::cli::UsageError ("unknown command '" + command + "' (try vorn2 --help)");
 }

@@ -1,4 +1,6 @@
 // The window through the GUI object and the test host's view container, in a real X11 window.
+#include "PluginEditor.h"
+#include "WindowManagerAtoms.h"
 #include "ModuleCommands.h"
 #include "ModuleTestSupport.h"
 
@@ -24,6 +26,36 @@ using namespace vorn2;
 namespace
 {
 /** The host's own window, into which the module puts its editor. */
+/** The module's window opens at the scale remembered in the settings file, which the module keeps
+    where every instance on the machine finds it. These tests open it at the default scale and put
+    back what was there before. */
+struct RememberedScaleAtDefault : testing::Environment
+{
+    juce::File file;
+    juce::MemoryBlock previous;
+    bool existed = false;
+
+    void SetUp() override
+    {
+        const auto options = GuipluginAudioProcessorEditor::getSettingsOptions();
+        file = options.getDefaultFile();
+        existed = file.existsAsFile() && file.loadFileAsData (previous);
+        juce::PropertiesFile settings (options);
+        settings.setValue ("sizeRatio", 0.75);
+        settings.saveIfNeeded();
+    }
+
+    void TearDown() override
+    {
+        if (existed)
+            file.replaceWithData (previous.getData(), previous.getSize());
+        else
+            file.deleteFile();
+    }
+};
+
+[[maybe_unused]] const auto* rememberedScale = testing::AddGlobalTestEnvironment (new RememberedScaleAtDefault);
+
 struct HostWindow
 {
     HostWindow()
@@ -36,12 +68,8 @@ struct HostWindow
         }
         if (display == nullptr)
             return;
-        // A bare X server (Xvfb without a window manager) lacks the window-manager atoms that a desktop
-        // has; the framework takes them as given, so the host makes sure they exist.
-        for (const char* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "WM_CHANGE_STATE", "WM_STATE",
-                                  "_NET_WM_PING", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_STATE",
-                                  "_NET_WM_STATE_HIDDEN", "_NET_FRAME_EXTENTS", "_NET_WM_ALLOWED_ACTIONS" })
-            XInternAtom (display, name, False);
+        // The framework takes the window-manager atoms as given; a bare X server lacks them.
+        static const vorn2::x11::WindowManagerAtoms windowManagerAtoms;
         window = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 900, 500, 0, 0, 0);
         XMapWindow (display, window);
         XSync (display, False);
@@ -99,7 +127,7 @@ bool waitFor (const std::function<bool()>& condition)
 TEST (ModuleWindow, OpensInTheHostWindowAndFollowsItsSize)
 {
     if (std::getenv ("DISPLAY") == nullptr)
-        GTEST_SKIP() << "no X server (this test runs under Xvfb as ModuleWindowUnderXvfb)";
+        GTEST_SKIP() << "no X server (the test command runs the tests under Xvfb)";
     HostWindow hostWindow;
     ASSERT_NE (hostWindow.display, nullptr);
 
@@ -136,7 +164,7 @@ TEST (ModuleWindow, OpensInTheHostWindowAndFollowsItsSize)
 TEST (ModuleWindow, OpeningAndClosingTenTimesWhileAudioRunsLeavesNothingAlive)
 {
     if (std::getenv ("DISPLAY") == nullptr)
-        GTEST_SKIP() << "no X server (this test runs under Xvfb as ModuleWindowUnderXvfb)";
+        GTEST_SKIP() << "no X server (the test command runs the tests under Xvfb)";
     HostWindow hostWindow;
     ASSERT_NE (hostWindow.display, nullptr);
 
@@ -192,7 +220,7 @@ TEST (ModuleWindow, OpeningAndClosingTenTimesWhileAudioRunsLeavesNothingAlive)
 TEST (ModuleWindow, AKnobDraggedInTheWindowReachesTheHostAsAGesture)
 {
     if (std::getenv ("DISPLAY") == nullptr)
-        GTEST_SKIP() << "no X server (this test runs under Xvfb as ModuleWindowUnderXvfb)";
+        GTEST_SKIP() << "no X server (the test command runs the tests under Xvfb)";
     HostWindow hostWindow;
     ASSERT_NE (hostWindow.display, nullptr);
 
@@ -273,7 +301,7 @@ TEST (ModuleWindow, AKnobDraggedInTheWindowReachesTheHostAsAGesture)
 TEST (ModuleWindow, ResizingTheEditorAsksTheHostForTheNewSize)
 {
     if (std::getenv ("DISPLAY") == nullptr)
-        GTEST_SKIP() << "no X server (this test runs under Xvfb as ModuleWindowUnderXvfb)";
+        GTEST_SKIP() << "no X server (the test command runs the tests under Xvfb)";
     HostWindow hostWindow;
     ASSERT_NE (hostWindow.display, nullptr);
 

@@ -1,3 +1,4 @@
+#include "ModuleRender.h"
 #include "PluginProcessor.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -90,6 +91,32 @@ TEST_F (CliTest, ProcessesAGivenFileAtItsOwnRateAndChannelCount)
     EXPECT_EQ (reader->sampleRate, 32000.0);
     EXPECT_EQ (reader->numChannels, 1u);
     EXPECT_EQ (reader->lengthInSamples, 16000);
+
+    // With the host bypass on, the module hands the signal back untouched.
+    const auto bypassed = runVorn2 ({ "render", "--in", "in.wav", "--out", "bypassed.wav", "--bypass" }, dir);
+    ASSERT_EQ (bypassed.exitCode, 0) << bypassed.output;
+    auto original = openWav (dir.getChildFile ("in.wav"));
+    auto through = openWav (dir.getChildFile ("bypassed.wav"));
+    ASSERT_NE (original, nullptr);
+    ASSERT_NE (through, nullptr);
+    juce::AudioBuffer<float> a (1, 16000), b (1, 16000);
+    original->read (&a, 0, 16000, 0, true, true);
+    through->read (&b, 0, 16000, 0, true, true);
+    for (int i = 0; i < 16000; ++i)
+        ASSERT_EQ (a.getSample (0, i), b.getSample (0, i)) << "sample " << i;
+}
+
+TEST_F (CliTest, DescribeChecksTheModuleAgainstItsExternalInterfaces)
+{
+    const auto r = runVorn2 ({ "describe" }, dir);
+    EXPECT_EQ (r.exitCode, 0) << r.output;
+    EXPECT_TRUE (r.output.contains ("effect: com.Morvenlabs.Vorn2")) << r.output;
+    EXPECT_FALSE (r.output.contains ("MISMATCH")) << r.output;
+    EXPECT_TRUE (r.output.contains ("host references outstanding: none")) << r.output;
+
+    const auto missing = runVorn2 ({ "describe", "no-such-module.aaxdll" }, dir);
+    EXPECT_NE (missing.exitCode, 0);
+    EXPECT_TRUE (missing.output.contains ("cannot load module")) << missing.output;
 }
 
 TEST_F (CliTest, StateSavedByOneRenderIsRestoredByTheNext)
@@ -101,7 +128,17 @@ TEST_F (CliTest, StateSavedByOneRenderIsRestoredByTheNext)
     dir.getChildFile ("s.bin").loadFileAsData (a);
     dir.getChildFile ("t.bin").loadFileAsData (b);
     EXPECT_EQ (a, b);
-    auto xml = juce::AudioProcessor::getXmlFromBinary (b.getData(), static_cast<int> (b.getSize()));
+
+    // The state file holds both chunks of the module, 'elck' then 'juce'; the latter is the processor's blob.
+    std::vector<std::pair<AAX_CTypeID, std::vector<uint8_t>>> chunks;
+    std::string error;
+    ASSERT_TRUE (vorn2::testhost::readStateContainer (std::vector<uint8_t> (static_cast<const uint8_t*> (b.getData()),
+                                                                            static_cast<const uint8_t*> (b.getData()) + b.getSize()),
+                                                      chunks, error)) << error;
+    ASSERT_EQ (chunks.size(), 2u);
+    EXPECT_EQ (chunks[0].first, static_cast<AAX_CTypeID> ('elck'));
+    EXPECT_EQ (chunks[1].first, static_cast<AAX_CTypeID> ('juce'));
+    auto xml = juce::AudioProcessor::getXmlFromBinary (chunks[1].second.data(), static_cast<int> (chunks[1].second.size()));
     ASSERT_NE (xml, nullptr);
     EXPECT_NEAR (xml->getChildByAttribute ("id", "FlushDepth")->getDoubleAttribute ("value"), 0.8, 1e-6);
     EXPECT_EQ (xml->getChildByAttribute ("id", "FlushRateSync")->getDoubleAttribute ("value"), 6.0) << "a choice's text wins over an index";
@@ -129,7 +166,7 @@ TEST_F (CliTest, BadInputGetsOneClearLineAndWritesNothing)
         { { "render", "--frobnicate" }, 2, "unknown option" },
         { { "render", "--in", "missing.wav" }, 1, "no such file" },
         { { "render", "--in", "not-audio.wav" }, 1, "not a WAV or AIFF file" },
-        { { "render", "--state-in", "not-state.bin" }, 1, "is not a Vorn2 state" },
+        { { "render", "--state-in", "not-state.bin" }, 1, "not a Vorn2 state file" },
         { { "render", "--out", "no/such/folder/x.wav" }, 1, "cannot write" },
         { { "frobnicate" }, 2, "unknown command" },
     };
