@@ -57,7 +57,7 @@ WindowManagerAtoms::~WindowManagerAtoms()
     if (connection != nullptr)
         closeDisplay (connection);
 
-    if (library != nullptr)
-        dlclose (library);
+    // libX11 stays loaded: it keeps process-wide state (its locks, its error handlers, what the
+    // framework's own copy of it shares) that unloading it would leave dangling.
 }
 } // namespace vorn2::x11
