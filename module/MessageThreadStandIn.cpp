@@ -73,7 +73,19 @@ void ensureMessageThreadRunning()
 
     auto thread = takeThreadFromOwner();
     if (thread == nullptr)
+    {
+        // The thread answers X11 events on its own schedule, and some of them need the desktop object:
+        // a window of any client on the display being moved or resized reaches it as a configure event
+        // on the root window, whose handling counts the desktop's windows. Were the desktop made there,
+        // lazily, it would be younger than the thread's owner, so the framework's shut-down (newest
+        // first, on the host's thread) would delete it while the thread still runs: even halfway through
+        // its constructor, which is slow (it asks the window system for the theme). The desktop is made
+        // here, on the thread that holds the framework initialised, before the thread starts: the
+        // thread only ever finds it, and the shut-down deletes it after the thread has stopped. The
+        // window system (the X11 connection) comes with it.
+        juce::Desktop::getInstance();
         thread = std::make_unique<juce::MessageThread>();
+    }
 
     currentOwner = new MessageThreadOwner (std::move (thread));
 }
