@@ -4,6 +4,7 @@
 // usable, the framework's assertion output watched, the message loop run until a condition holds,
 // and a check that runs one test in a child process so that the framework's leak report (printed
 // when a process ends) can fail it.
+#include "ScopedHome.h"
 #include "PluginEditor.h"
 #include "WindowManagerAtoms.h"
 #include "PluginProcessor.h"
@@ -30,29 +31,6 @@ inline juce::File freshFolder (const juce::String& prefix)
         return {};
     return juce::File (juce::String (pattern));
 }
-
-/** Points HOME at `folder` for as long as it lives. */
-class ScopedHome
-{
-public:
-    explicit ScopedHome (const juce::File& folder)
-    {
-        if (const char* home = std::getenv ("HOME"))
-            previous = home;
-        ::setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
-    }
-
-    ~ScopedHome()
-    {
-        if (previous)
-            ::setenv ("HOME", previous->c_str(), 1);
-        else
-            ::unsetenv ("HOME");
-    }
-
-private:
-    std::optional<std::string> previous;
-};
 
 /** Captures what the process writes to stderr (where the framework's debug build reports failed
     assertions) while it lives, and hands it on to the real stderr when it goes. */

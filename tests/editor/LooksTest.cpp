@@ -10,25 +10,6 @@
 
 using namespace vorn2::test;
 
-namespace
-{
-bool sameImage (const juce::Image& a, const juce::Image& b)
-{
-    if (a.getBounds() != b.getBounds())
-        return false;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                return false;
-    return true;
-}
-
-juce::Image blank (int w, int h)
-{
-    return juce::Image (juce::Image::ARGB, w, h, true, juce::SoftwareImageType());
-}
-} // namespace
-
 TEST (EmbeddedTypeface, isMadeOnceAndSharedByEveryLook)
 {
     PresetLookAndFeel preset;

@@ -76,4 +76,19 @@ inline bool isBlank (const juce::Image& image)
 {
     return countMatching (image, image.getBounds(), [] (juce::Colour c) { return c.getAlpha() != 0; }) == 0;
 }
+inline bool sameImage (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return false;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                return false;
+    return true;
+}
+
+inline juce::Image blank (int w, int h)
+{
+    return juce::Image (juce::Image::ARGB, w, h, true, juce::SoftwareImageType());
+}
 } // namespace vorn2::test

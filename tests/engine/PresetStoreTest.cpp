@@ -1,5 +1,6 @@
 #include "EngineFixtures.h"
 #include "PresetManager.h"
+#include "ScopedHome.h"
 
 #include <gtest/gtest.h>
 
@@ -23,30 +24,6 @@ juce::File freshTemporaryFolder (const juce::String& prefix)
 
     return juce::File (pattern);
 }
-
-/** Points HOME at `folder` for as long as it lives. */
-class ScopedHome
-{
-public:
-    explicit ScopedHome (const juce::File& folder)
-    {
-        if (const char* home = std::getenv ("HOME"))
-            previous = home;
-
-        ::setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
-    }
-
-    ~ScopedHome()
-    {
-        if (previous)
-            ::setenv ("HOME", previous->c_str(), 1);
-        else
-            ::unsetenv ("HOME");
-    }
-
-private:
-    std::optional<std::string> previous;
-};
 
 /** Every processor this program builds has a preset store that creates its folder in the documents
     folder below HOME, so before any test runs HOME moves to a folder of its own, also when the
