@@ -14,7 +14,9 @@
 namespace vorn2::module
 {
 /** Starts the message thread if it is not running (and keeps its shut-down ordered behind the
-    framework singletons that exist by now). Call with the framework initialised. */
+    framework singletons that exist by now). Before a new thread starts, the desktop object (and with it
+    the X11 connection) is made on the calling thread, so the thread never makes it itself.
+    Call with the framework initialised. */
 void ensureMessageThreadRunning();
 
 /** Hands a running message thread to a new owner, so that the framework's shut-down, which deletes its
