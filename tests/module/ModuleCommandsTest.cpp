@@ -98,10 +98,10 @@ TEST (ModuleCommands, RegistrationCheckPassesForTheRealModule)
     EXPECT_TRUE (err.str().empty());
 }
 
-TEST (ModuleWindow, ShowPutsTheDrawnEditorIntoARealWindow)
+TEST (ModuleCommands, ShowPutsTheDrawnEditorIntoARealWindow)
 {
     if (std::getenv ("DISPLAY") == nullptr)
-        GTEST_SKIP() << "no X server (this test runs under Xvfb as ModuleWindowUnderXvfb)";
+        GTEST_SKIP() << "no X server (the test command runs the tests under Xvfb)";
     const auto loop = moduletest::makeSignal (2, 48000, 48000.0);
     testhost::ModuleShowJob job;
     job.modulePath = VORN2_MODULE_PATH;

@@ -124,23 +124,41 @@ bool waitFor (const std::function<bool()>& condition)
 }
 }
 
-TEST (ModuleWindow, OpensInTheHostWindowAndFollowsItsSize)
+/** A module loaded by the test host, and the host's own X11 window to put its editor into. */
+class ModuleWindow : public testing::Test
 {
-    if (std::getenv ("DISPLAY") == nullptr)
-        GTEST_SKIP() << "no X server (the test command runs the tests under Xvfb)";
-    HostWindow hostWindow;
-    ASSERT_NE (hostWindow.display, nullptr);
+protected:
+    void SetUp() override
+    {
+        if (std::getenv ("DISPLAY") == nullptr)
+            GTEST_SKIP() << "no X server (the test command runs the tests under Xvfb)";
 
-    auto host = moduletest::openModule();
-    ASSERT_NE (host, nullptr);
+        ASSERT_NE (hostWindow.display, nullptr);
+        host = moduletest::openModule();
+        ASSERT_NE (host, nullptr);
+    }
+
+    /** The test host's view container, handing the host window over as a native window handle. */
+    testhost::FakeViewContainer& containerOfTheHostWindow()
+    {
+        auto& container = host->Session().ViewContainer();
+        container.type = 3;
+        container.nativeView = reinterpret_cast<void*> (static_cast<uintptr_t> (hostWindow.window));
+        return container;
+    }
+
+    HostWindow hostWindow;
+    std::unique_ptr<testhost::ModuleHost> host;
+};
+
+TEST_F (ModuleWindow, OpensInTheHostWindowAndFollowsItsSize)
+{
     {
         testhost::ModuleInstance instance (*host, 2, 48000.0);
         ASSERT_EQ (instance.Status(), AAX_SUCCESS) << instance.StatusText();
         ASSERT_EQ (instance.OpenGUI(), AAX_SUCCESS);
 
-        auto& container = host->Session().ViewContainer();
-        container.type = 3;   // a native window handle
-        container.nativeView = reinterpret_cast<void*> (static_cast<uintptr_t> (hostWindow.window));
+        auto& container = containerOfTheHostWindow();
         ASSERT_EQ (instance.AttachView (container), AAX_SUCCESS);
         EXPECT_TRUE (waitFor ([&] { return hostWindow.children() == 1; }));
 
@@ -161,15 +179,8 @@ TEST (ModuleWindow, OpensInTheHostWindowAndFollowsItsSize)
     EXPECT_TRUE (problems.empty()) << (problems.empty() ? "" : problems.front());
 }
 
-TEST (ModuleWindow, OpeningAndClosingTenTimesWhileAudioRunsLeavesNothingAlive)
+TEST_F (ModuleWindow, OpeningAndClosingTenTimesWhileAudioRunsLeavesNothingAlive)
 {
-    if (std::getenv ("DISPLAY") == nullptr)
-        GTEST_SKIP() << "no X server (the test command runs the tests under Xvfb)";
-    HostWindow hostWindow;
-    ASSERT_NE (hostWindow.display, nullptr);
-
-    auto host = moduletest::openModule();
-    ASSERT_NE (host, nullptr);
     {
         testhost::ModuleInstance instance (*host, 2, 48000.0);
         ASSERT_EQ (instance.Status(), AAX_SUCCESS) << instance.StatusText();
@@ -191,9 +202,7 @@ TEST (ModuleWindow, OpeningAndClosingTenTimesWhileAudioRunsLeavesNothingAlive)
             }
         });
 
-        auto& container = host->Session().ViewContainer();
-        container.type = 3;
-        container.nativeView = reinterpret_cast<void*> (static_cast<uintptr_t> (hostWindow.window));
+        auto& container = containerOfTheHostWindow();
         for (int round = 0; round < 10; ++round)
         {
             SCOPED_TRACE (round);
@@ -217,22 +226,13 @@ TEST (ModuleWindow, OpeningAndClosingTenTimesWhileAudioRunsLeavesNothingAlive)
 }
 
 #if VORN2_HAVE_XTEST
-TEST (ModuleWindow, AKnobDraggedInTheWindowReachesTheHostAsAGesture)
+TEST_F (ModuleWindow, AKnobDraggedInTheWindowReachesTheHostAsAGesture)
 {
-    if (std::getenv ("DISPLAY") == nullptr)
-        GTEST_SKIP() << "no X server (the test command runs the tests under Xvfb)";
-    HostWindow hostWindow;
-    ASSERT_NE (hostWindow.display, nullptr);
-
-    auto host = moduletest::openModule();
-    ASSERT_NE (host, nullptr);
     {
         testhost::ModuleInstance instance (*host, 2, 48000.0);
         ASSERT_EQ (instance.Status(), AAX_SUCCESS) << instance.StatusText();
         ASSERT_EQ (instance.OpenGUI(), AAX_SUCCESS);
-        auto& container = host->Session().ViewContainer();
-        container.type = 3;
-        container.nativeView = reinterpret_cast<void*> (static_cast<uintptr_t> (hostWindow.window));
+        auto& container = containerOfTheHostWindow();
         ASSERT_EQ (instance.AttachView (container), AAX_SUCCESS);
         ASSERT_TRUE (waitFor ([&] { return hostWindow.children() == 1; }));
         AAX_Point size {};
@@ -298,15 +298,8 @@ TEST (ModuleWindow, AKnobDraggedInTheWindowReachesTheHostAsAGesture)
     EXPECT_TRUE (problems.empty()) << (problems.empty() ? "" : problems.front());
 }
 
-TEST (ModuleWindow, ResizingTheEditorAsksTheHostForTheNewSize)
+TEST_F (ModuleWindow, ResizingTheEditorAsksTheHostForTheNewSize)
 {
-    if (std::getenv ("DISPLAY") == nullptr)
-        GTEST_SKIP() << "no X server (the test command runs the tests under Xvfb)";
-    HostWindow hostWindow;
-    ASSERT_NE (hostWindow.display, nullptr);
-
-    auto host = moduletest::openModule();
-    ASSERT_NE (host, nullptr);
     testhost::HostViewContainer container (hostWindow.window);
     {
         testhost::ModuleInstance instance (*host, 2, 48000.0);
