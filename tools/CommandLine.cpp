@@ -53,6 +53,46 @@ juce::String listOfIDs (juce::AudioProcessor& processor)
 }
 } // namespace
 
+namespace
+{
+/** The value of `valueText` in the parameter's own units. */
+float parseValue (juce::RangedAudioParameter& parameter, const std::string& valueText, const std::string& what)
+{
+    if (dynamic_cast<juce::AudioParameterBool*> (&parameter) != nullptr)
+    {
+        const auto word = juce::String (valueText).toLowerCase();
+
+        if (word == "on" || word == "true" || word == "1")
+            return 1.0f;
+        if (word == "off" || word == "false" || word == "0")
+            return 0.0f;
+
+        throw UsageError (what + ": '" + valueText + "' is not a switch value (on, off, true, false, 1, 0)");
+    }
+
+    if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (&parameter))
+    {
+        const auto index = choice->choices.indexOf (juce::String (valueText));
+
+        if (index >= 0)
+            return static_cast<float> (index);
+
+        try
+        {
+            return static_cast<float> (parseInteger (valueText, what, 0, choice->choices.size() - 1));
+        }
+        catch (const UsageError&)
+        {
+            throw UsageError (what + ": '" + valueText + "' is neither a choice (" + choice->choices.joinIntoString (", ").toStdString()
+                              + ") nor its index 0 to " + std::to_string (choice->choices.size() - 1));
+        }
+    }
+
+    const auto& range = parameter.getNormalisableRange();
+    return static_cast<float> (parseNumber (valueText, what, range.start, range.end));
+}
+} // namespace
+
 ParameterSetting parseParameterSetting (const std::string& text, juce::AudioProcessor& processor)
 {
     const auto equals = text.find ('=');
@@ -72,59 +112,8 @@ ParameterSetting parseParameterSetting (const std::string& text, juce::AudioProc
     if (parameter == nullptr)
         throw UsageError ("unknown parameter '" + id.toStdString() + "'; valid IDs: " + listOfIDs (processor).toStdString());
 
-    if (dynamic_cast<juce::AudioParameterBool*> (parameter) != nullptr)
-    {
-        const auto word = juce::String (valueText).toLowerCase();
-
-        if (word == "on" || word == "true" || word == "1")
-            return { id, 1.0f };
-        if (word == "off" || word == "false" || word == "0")
-            return { id, 0.0f };
-
-        throw UsageError (what + ": '" + valueText + "' is not a switch value (on, off, true, false, 1, 0)");
-    }
-
-    if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (parameter))
-    {
-        const auto index = choice->choices.indexOf (juce::String (valueText));
-
-        if (index >= 0)
-            return { id, static_cast<float> (index) };
-
-        try
-        {
-            return { id, static_cast<float> (parseInteger (valueText, what, 0, choice->choices.size() - 1)) };
-        }
-        catch (const UsageError&)
-        {
-            throw UsageError (what + ": '" + valueText + "' is neither a choice (" + choice->choices.joinIntoString (", ").toStdString()
-                              + ") nor its index 0 to " + std::to_string (choice->choices.size() - 1));
-        }
-    }
-
-    const auto& range = parameter->getNormalisableRange();
-    return { id, static_cast<float> (parseNumber (valueText, what, range.start, range.end)) };
+    const auto value = parseValue (*parameter, valueText, what);
+    return { id, value, parameter->convertTo0to1 (value) };
 }
 
-double normalisedValue (const ParameterSetting& setting, juce::AudioProcessor& processor)
-{
-    for (auto* p : processor.getParameters())
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p); ranged != nullptr && ranged->paramID == setting.id)
-            return ranged->convertTo0to1 (setting.value);
-
-    throw UsageError ("unknown parameter '" + setting.id.toStdString() + "'");
-}
-
-void applyParameterSetting (const ParameterSetting& setting, juce::AudioProcessor& processor)
-{
-    for (auto* p : processor.getParameters())
-    {
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p); ranged != nullptr && ranged->paramID == setting.id)
-        {
-            ranged->beginChangeGesture();
-            ranged->setValueNotifyingHost (ranged->convertTo0to1 (setting.value));
-            ranged->endChangeGesture();
-        }
-    }
-}
 } // namespace vorn2::cli

@@ -40,21 +40,16 @@ private:
 double parseNumber (const std::string& text, const std::string& what, double minimum, double maximum);
 int parseInteger (const std::string& text, const std::string& what, int minimum, int maximum);
 
-/** One `--set ID=VALUE`: the parameter and its new value in the parameter's own units, checked against
-    the parameter's kind and range. */
+/** One `--set ID=VALUE`: the parameter and its new value, checked against the parameter's kind and
+    range; `value` is in the parameter's own units, `normalised` as the host sends it (0..1). */
 struct ParameterSetting
 {
     juce::String id;
     float value = 0.0f;
+    double normalised = 0.0;
 };
 
 /** Parses `ID=VALUE` against the processor's parameters: a switch takes on/off/true/false/1/0, a choice
     its index or its text (such as 1/4), a number must lie in the parameter's range. */
 ParameterSetting parseParameterSetting (const std::string& text, juce::AudioProcessor& processor);
-
-/** The setting's value as the host sees it, normalised to 0..1. */
-double normalisedValue (const ParameterSetting& setting, juce::AudioProcessor& processor);
-
-/** Applies a setting as the host would. */
-void applyParameterSetting (const ParameterSetting& setting, juce::AudioProcessor& processor);
 } // namespace vorn2::cli

@@ -223,7 +223,7 @@ int runRender (const std::vector<std::string>& args, std::ostream& out, std::ost
     job.bypass = options.bypass;
 
     for (const auto& setting : settings)
-        job.settings.emplace_back (setting.id.toStdString(), normalisedValue (setting, *processor));
+        job.settings.emplace_back (setting.id.toStdString(), setting.normalised);
 
     std::vector<uint8_t> stateIn;
     if (options.stateIn != juce::File())

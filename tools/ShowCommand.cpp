@@ -5,10 +5,7 @@
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
 
-#include <atomic>
-#include <chrono>
 #include <cstdlib>
-#include <functional>
 #include <iostream>
 #include <memory>
 
@@ -91,7 +88,7 @@ int runShow (const std::vector<std::string>& args, std::ostream& out, std::ostre
     for (const auto& text : options.settings)
     {
         const auto setting = parseParameterSetting (text, *processor);
-        job.settings.emplace_back (setting.id.toStdString(), normalisedValue (setting, *processor));
+        job.settings.emplace_back (setting.id.toStdString(), setting.normalised);
     }
 
     processor.reset();
