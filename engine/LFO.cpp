@@ -25,19 +25,46 @@ LFO::LFO (double* hostBpmToUse, float* ppqPositionToUse, bool* isPlayingToUse, G
 }
 
 //==============================================================================
+float LFO::Curve::divisionLength() const noexcept
+{
+    return sync ? syncDivisionBeats[static_cast<std::size_t> (divisionIndexOf (rate))] : 1.0f;
+}
+
+double LFO::Curve::phaseStep() const noexcept
+{
+    const auto m = divisionLength();
+    return m < 1.0f ? static_cast<double> (m) : 1.0;
+}
+
+int LFO::Curve::cycleLength() const noexcept
+{
+    const auto m = divisionLength();
+    return m < 1.0f ? juce::jmax (1, static_cast<int> (static_cast<float> (period) * m)) : period;
+}
+
+LFO::CurveRun::CurveRun (Curve& curveToRun, const LFO& owner) noexcept
+    : curve (curveToRun),
+      phase (curveToRun.phase),
+      step (curveToRun.phaseStep()),
+      cycle (curveToRun.cycleLength()),
+      factors (owner.getRateFactors (cycle)),
+      holds (curveToRun.sync && ! *owner.isPlaying)
+{
+}
+
+//==============================================================================
 void LFO::prepare (const juce::dsp::ProcessSpec& spec)
 {
     const auto newSampleRate = spec.sampleRate;
 
     // Periods and phases are counted in samples: at a new sample rate they are recomputed so that the
     // curve keeps its rate in hertz (or its division at the tempo) and its place in the cycle.
-    if (sampleRate > 0.0 && newSampleRate > 0.0 && newSampleRate != sampleRate && period > 0)
+    if (sampleRate > 0.0 && newSampleRate > 0.0 && newSampleRate != sampleRate && current.period > 0)
     {
-        changePeriod (period, halfPeriod, phase, computePeriod (currentRateIsSync, currentRate, lastTempo, newSampleRate));
+        changePeriod (current, computePeriod (current.sync, current.rate, lastTempo, newSampleRate));
 
         if (crossfading.load (std::memory_order_relaxed))
-            changePeriod (pendingPeriod, pendingHalfPeriod, pendingPhase,
-                          computePeriod (lastRateIsSync, lastRate, lastTempo, newSampleRate));
+            changePeriod (pending, computePeriod (pending.sync, pending.rate, lastTempo, newSampleRate));
     }
 
     sampleRate = newSampleRate;
@@ -67,57 +94,32 @@ void LFO::process (const juce::dsp::ProcessContextReplacing<float>& context)
     const float rate = sync ? static_cast<float> (divisionIndexOf (syncIndex.load (std::memory_order_relaxed)))
                             : rateHz.load (std::memory_order_relaxed);
 
-    if (period == 0)
-    {
-        period = computePeriod (sync, rate, tempo, sampleRate);
-        halfPeriod = static_cast<int> (0.5f * static_cast<float> (period));
-        currentRate = rate;
-        currentRateIsSync = sync;
-    }
+    if (current.period == 0)
+        setUp (current, sync, rate, tempo);
 
     bool commit = true;
 
     if (commitPending.compare_exchange_strong (commit, false))
     {
-        phase = pendingPhase;
-        period = pendingPeriod;
-        halfPeriod = pendingHalfPeriod;
-        currentRate = lastRate;
-        currentRateIsSync = lastRateIsSync;
+        current = pending;
         crossfading.store (false);
     }
 
     followTempo (tempo);
     updateRate (sync, rate, tempo);
 
-    // A running fade is rendered in the mode it began in, whatever the switch says now.
+    // Each curve takes its block-start position from the host in its own mode and division, so a
+    // fade never moves the curve it fades out.
     const bool fading = crossfading.load (std::memory_order_relaxed);
-    const bool blockIsSync = fading ? lastRateIsSync : currentRateIsSync;
-    const int divisionIndex = divisionIndexOf (fading ? lastRate : currentRate);
+
+    if (current.sync)
+        deriveBlockStartPhase (current);
+
+    if (fading && pending.sync)
+        deriveBlockStartPhase (pending);
 
     depthSmoother.setTargetValue (depth.load (std::memory_order_relaxed));
-
-    double step = 1.0;
-    int cyclePeriod = period;
-    int pendingCyclePeriod = pendingPeriod;
-
-    if (blockIsSync)
-    {
-        deriveBlockStartPhases (fading, divisionIndex);
-
-        // The three shortest divisions run their phase in a domain scaled by the division's length:
-        // it advances that much per sample and wraps at the period times it.
-        const auto m = syncDivisionBeats[static_cast<std::size_t> (divisionIndex)];
-
-        if (m <= 1.0f)
-        {
-            step = m;
-            cyclePeriod = juce::jmax (1, static_cast<int> (static_cast<float> (period) * m));
-            pendingCyclePeriod = juce::jmax (1, static_cast<int> (static_cast<float> (pendingPeriod) * m));
-        }
-    }
-
-    renderAndApply (block, step, cyclePeriod, pendingCyclePeriod);
+    renderAndApply (block, fading);
 
     if (fading)
     {
@@ -150,16 +152,24 @@ int LFO::computePeriod (bool sync, float rate, double tempo, double rateOfSample
     return static_cast<int> (samples);
 }
 
-void LFO::changePeriod (int& periodToChange, int& halfPeriodToChange, int& phaseToChange, int newPeriod) noexcept
+void LFO::setUp (Curve& curve, bool sync, float rate, double tempo) const noexcept
 {
-    if (newPeriod == periodToChange)
+    curve.rate = rate;
+    curve.sync = sync;
+    curve.period = computePeriod (sync, rate, tempo, sampleRate);
+    curve.halfPeriod = static_cast<int> (0.5f * static_cast<float> (curve.period));
+}
+
+void LFO::changePeriod (Curve& curve, int newPeriod) noexcept
+{
+    if (newPeriod == curve.period)
         return;
 
-    if (periodToChange > 0)
-        phaseToChange = static_cast<int> (static_cast<double> (phaseToChange) * newPeriod / periodToChange);
+    if (curve.period > 0)
+        curve.phase = static_cast<int> (static_cast<double> (curve.phase) * newPeriod / curve.period);
 
-    periodToChange = newPeriod;
-    halfPeriodToChange = static_cast<int> (0.5f * static_cast<float> (newPeriod));
+    curve.period = newPeriod;
+    curve.halfPeriod = static_cast<int> (0.5f * static_cast<float> (newPeriod));
 }
 
 void LFO::followTempo (double tempo) noexcept
@@ -167,34 +177,37 @@ void LFO::followTempo (double tempo) noexcept
     // A synced curve follows the tempo at every block; its phase comes from the host position anyway.
     lastTempo = tempo;
 
-    if (currentRateIsSync)
-        changePeriod (period, halfPeriod, phase, computePeriod (true, currentRate, tempo, sampleRate));
+    if (current.sync)
+        changePeriod (current, computePeriod (true, current.rate, tempo, sampleRate));
 
-    if (lastRateIsSync && crossfading.load (std::memory_order_relaxed))
-        changePeriod (pendingPeriod, pendingHalfPeriod, pendingPhase, computePeriod (true, lastRate, tempo, sampleRate));
+    if (pending.sync && crossfading.load (std::memory_order_relaxed))
+        changePeriod (pending, computePeriod (true, pending.rate, tempo, sampleRate));
 }
 
 void LFO::updateRate (bool sync, float rate, double tempo) noexcept
 {
     // A switch of mode is a change of rate even when hertz and division index are equal in number.
-    if (rate == lastRate && sync == lastRateIsSync)
+    if (rate == pending.rate && sync == pending.sync)
         return;
 
     // A change during a fade waits for the commit; the first block after it starts the next fade.
     if (! crossfading.load (std::memory_order_relaxed))
     {
-        pendingPeriod = computePeriod (sync, rate, tempo, sampleRate);
-        pendingHalfPeriod = static_cast<int> (0.5f * static_cast<float> (pendingPeriod));
-        lastRate = rate;
-        lastRateIsSync = sync;
-        pendingPhase = static_cast<int> (static_cast<float> (pendingPeriod) * (static_cast<float> (phase) / static_cast<float> (period)));
+        setUp (pending, sync, rate, tempo);
+
+        // The new curve starts at the same fraction of its cycle as the current one, each counted
+        // in its own phase domain, and its smoothing starts from where the current one stands.
+        const auto fraction = static_cast<float> (current.phase) / static_cast<float> (current.cycleLength());
+        pending.phase = static_cast<int> (static_cast<float> (pending.cycleLength()) * fraction);
+        pending.envelope = current.envelope;
     }
 
     crossfading.store (true);
 }
 
-void LFO::deriveBlockStartPhases (bool fading, int divisionIndex) noexcept
+void LFO::deriveBlockStartPhase (Curve& curve) const noexcept
 {
+    const auto divisionIndex = divisionIndexOf (curve.rate);
     const auto m = syncDivisionBeats[static_cast<std::size_t> (divisionIndex)];
     const auto q = *ppqPosition;
     const double position = std::isfinite (q) ? static_cast<double> (q) : 0.0;
@@ -216,33 +229,34 @@ void LFO::deriveBlockStartPhases (bool fading, int divisionIndex) noexcept
         cyclePosition = static_cast<float> ((position - cycleStart) / m);
     }
 
-    phase = static_cast<int> (std::nearbyint (static_cast<float> (period) * cyclePosition));
-
-    if (fading)
-        pendingPhase = static_cast<int> (std::nearbyint (static_cast<float> (pendingPeriod) * cyclePosition));
+    curve.phase = static_cast<int> (std::nearbyint (static_cast<float> (curve.period) * cyclePosition));
 }
 
-void LFO::renderAndApply (juce::dsp::AudioBlock<float>& block, double step, int cyclePeriod, int pendingCyclePeriod)
+void LFO::renderAndApply (juce::dsp::AudioBlock<float>& block, bool fading)
 {
-    const bool fading = crossfading.load (std::memory_order_relaxed);
     const auto numSamples = static_cast<int> (block.getNumSamples());
     const auto numChannels = juce::jmin (2, static_cast<int> (block.getNumChannels()));
     const auto capacity = gainBuffer.getNumSamples();
 
     // The smoothing and swing depend only on each curve's cycle length, and the formulas' slopes and
     // offsets only on the shape settings: all fixed for the block.
-    const auto factors = getRateFactors (cyclePeriod);
-    const auto pendingFactors = fading ? getRateFactors (pendingCyclePeriod) : factors;
+    CurveRun run (current, *this);
+    CurveRun pendingRun (pending, *this);
     const auto shape = getShapeConstants();
-
-    double curvePhase = phase;
-    double pendingCurvePhase = pendingPhase;
 
     auto* gains = gainBuffer.getWritePointer (0);
     auto* pendingGains = pendingGainBuffer.getWritePointer (0);
 
     const auto x = crossfadeAmount;
     const auto oneMinusX = 1.0f - x;
+
+    auto nextGain = [&shape] (CurveRun& r, float d)
+    {
+        if (r.holds)
+            return 1.0f;
+
+        return generateSample (r.phase, r.step, r.cycle, r.curve.halfPeriod, d, r.curve.envelope, r.factors, shape);
+    };
 
     // A block longer than the buffers (not prepared for) is rendered in pieces; the curve runs on.
     for (int start = 0; start < numSamples; start += capacity)
@@ -252,12 +266,12 @@ void LFO::renderAndApply (juce::dsp::AudioBlock<float>& block, double step, int 
         for (int i = 0; i < count; ++i)
         {
             const auto d = depthSmoother.getNextValue();
-            gains[i] = generateSample (curvePhase, step, cyclePeriod, halfPeriod, d, factors, shape);
+            gains[i] = nextGain (run, d);
             auto historyValue = gains[i];
 
             if (fading)
             {
-                pendingGains[i] = generateSample (pendingCurvePhase, step, pendingCyclePeriod, pendingHalfPeriod, d, pendingFactors, shape);
+                pendingGains[i] = nextGain (pendingRun, d);
                 historyValue = (historyValue + pendingGains[i]) * 0.5f;
             }
 
@@ -282,8 +296,10 @@ void LFO::renderAndApply (juce::dsp::AudioBlock<float>& block, double step, int 
         }
     }
 
-    phase = static_cast<int> (curvePhase);
-    pendingPhase = static_cast<int> (pendingCurvePhase);
+    current.phase = static_cast<int> (run.phase);
+
+    if (fading)
+        pending.phase = static_cast<int> (pendingRun.phase);
 }
 
 //==============================================================================
@@ -367,19 +383,16 @@ LFO::RateFactors LFO::getRateFactors (int cycle) const noexcept
 
 float LFO::generateSample (double& curvePhase, double step, int cycle, int half, float depthNow) noexcept
 {
-    return generateSample (curvePhase, step, cycle, half, depthNow, getRateFactors (cycle), getShapeConstants());
-}
-
-float LFO::generateSample (double& curvePhase, double step, int cycle, int half, float depthNow, const RateFactors& factors,
-                           const ShapeConstants& shape) noexcept
-{
     // A synced pump holds still while the host's transport stands.
     if (! *isPlaying && syncOn.load (std::memory_order_relaxed))
         return 1.0f;
 
-    smoothingTime = factors.smoothingTime;
-    smoothingCoefficient = factors.smoothingCoefficient;
+    return generateSample (curvePhase, step, cycle, half, depthNow, current.envelope, getRateFactors (cycle), getShapeConstants());
+}
 
+float LFO::generateSample (double& curvePhase, double step, int cycle, int half, float depthNow, float& envelope,
+                           const RateFactors& factors, const ShapeConstants& shape) noexcept
+{
     const auto x = static_cast<float> (curvePhase);
     const auto p = static_cast<float> (cycle);
     auto v = shapeValue (x, p, static_cast<float> (half) > x, shape);
@@ -395,7 +408,7 @@ float LFO::generateSample (double& curvePhase, double step, int cycle, int half,
         v = v * w + (1.0f - w) * nextCycleStart;
     }
 
-    envelope = envelope + (v - envelope) * smoothingCoefficient;
+    envelope = envelope + (v - envelope) * factors.smoothingCoefficient;
     const auto gain = 1.0f - (1.0f - factors.swing * envelope) * depthNow;
 
     curvePhase += step;

@@ -14,8 +14,8 @@
     The curve repeats once per period: the sample rate over the rate in hertz (free), or the length of
     a note division at the host tempo (sync), where every block takes its position in the cycle afresh
     from the host position. A new rate, division or mode does not jump: the old and the new curve are
-    rendered side by side and cross-faded over 13 blocks before the new one is adopted. Every gain is
-    pushed into the gain history.
+    rendered side by side, each exactly as it would run alone, and cross-faded over 13 blocks before
+    the new one is adopted. Every gain is pushed into the gain history.
 
     The inputs (syncOn .. releaseAngleEnd) are written by the pump stage at the start of each block;
     everything runs on the audio thread. */
@@ -36,8 +36,9 @@ public:
         formula or the release formula. Not limited to 0..1. */
     float getShapeValue (float phase, float period, bool attack) const noexcept;
 
-    /** One gain value: shape, blend into the next cycle, smoothing and depth. Advances `phase` by
-        `step`, wrapping it once at `period`. The phase is carried in double so that periods beyond
+    /** One gain value: shape, blend into the next cycle, smoothing (of the current curve's envelope)
+        and depth; full gain without a step while synced with the transport stopped. Advances `phase`
+        by `step`, wrapping it once at `period`. The phase is carried in double so that periods beyond
         2^24 samples still advance; below that every value equals the single-precision result. */
     float generateSample (double& phase, double step, int period, int halfPeriod, float depth) noexcept;
 
@@ -67,16 +68,37 @@ public:
 
     //==============================================================================
     // The running curve, as the last block left it.
-    int getPeriod() const noexcept { return period; }
-    int getHalfPeriod() const noexcept { return halfPeriod; }
-    int getPhase() const noexcept { return phase; }
-    int getPendingPeriod() const noexcept { return pendingPeriod; }
-    int getPendingPhase() const noexcept { return pendingPhase; }
+    int getPeriod() const noexcept { return current.period; }
+    int getHalfPeriod() const noexcept { return current.halfPeriod; }
+    int getPhase() const noexcept { return current.phase; }
+    int getPendingPeriod() const noexcept { return pending.period; }
+    int getPendingPhase() const noexcept { return pending.phase; }
     bool isCrossfading() const noexcept { return crossfading.load (std::memory_order_relaxed); }
     float getCrossfadeAmount() const noexcept { return crossfadeAmount; }
-    float getEnvelope() const noexcept { return envelope; }
+    float getEnvelope() const noexcept { return current.envelope; }
 
 private:
+    /** One curve: what it was set to and where it stands. The current and the pending curve each
+        have their own, so that while a fade renders them side by side each runs exactly as it would
+        alone: its own mode, division, period, phase domain and smoothing. */
+    struct Curve
+    {
+        float rate = 0.0f;   // hertz (free) or division index (sync)
+        bool sync = false;
+        int period = 0;      // samples per cycle; 0 before the first block
+        int halfPeriod = 0;  // end of the attack half, in samples (never scaled)
+        int phase = 0;       // position in the cycle, in the curve's phase domain
+        float envelope = 0.0f;
+
+        /** The division's length in quarter notes, 1 in free mode. */
+        float divisionLength() const noexcept;
+        /** How far the phase moves per sample: below 1 for the three shortest divisions, whose phase
+            runs in a domain scaled by the division's length. */
+        double phaseStep() const noexcept;
+        /** Where the phase wraps: the period, scaled like the step. */
+        int cycleLength() const noexcept;
+    };
+
     /** What one sample's smoothing and gain scaling depend on: the cycle rate of its curve. */
     struct RateFactors
     {
@@ -92,43 +114,45 @@ private:
         float releaseSlope, releaseOffset, releaseBias;
     };
 
+    /** One curve as it runs through the samples of one block. */
+    struct CurveRun
+    {
+        CurveRun (Curve& curveToRun, const LFO& owner) noexcept;
+
+        Curve& curve;
+        double phase;
+        double step;
+        int cycle;
+        RateFactors factors;
+        bool holds; // synced with the transport stopped: full gain, nothing moves
+    };
+
     RateFactors getRateFactors (int period) const noexcept;
     ShapeConstants getShapeConstants() const noexcept;
     static float shapeValue (float phase, float period, bool attack, const ShapeConstants&) noexcept;
-    float generateSample (double& phase, double step, int period, int halfPeriod, float depth, const RateFactors&,
-                          const ShapeConstants&) noexcept;
+    static float generateSample (double& phase, double step, int period, int halfPeriod, float depth, float& envelope,
+                                 const RateFactors&, const ShapeConstants&) noexcept;
 
     int computePeriod (bool sync, float rate, double tempo, double rateOfSamples) const noexcept;
-    static void changePeriod (int& period, int& halfPeriod, int& phase, int newPeriod) noexcept;
+    void setUp (Curve& curve, bool sync, float rate, double tempo) const noexcept;
+    static void changePeriod (Curve& curve, int newPeriod) noexcept;
     void followTempo (double tempo) noexcept;
     void updateRate (bool sync, float rate, double tempo) noexcept;
-    void deriveBlockStartPhases (bool fading, int divisionIndex) noexcept;
-    void renderAndApply (juce::dsp::AudioBlock<float>& block, double step, int cyclePeriod, int pendingCyclePeriod);
+    void deriveBlockStartPhase (Curve& curve) const noexcept;
+    void renderAndApply (juce::dsp::AudioBlock<float>& block, bool fading);
 
     double* hostBpm;
     float* ppqPosition;
     bool* isPlaying;
 
-    float envelope = 0.0f;
-    float smoothingTime = 0.05f;
-    float sampleRateFloat = 44100.0f;
-    float smoothingCoefficient = 0.0f;
-
-    int phase = 0;
-    int pendingPhase = 0;
     double sampleRate = 0.0;
+    float sampleRateFloat = 44100.0f;
     GainHistoryBuffer* gainHistory;
 
-    int period = 0;
-    int pendingPeriod = 0;
-    int halfPeriod = 0;
-    int pendingHalfPeriod = 0;
-
-    // The rate value (hertz, or a division index) and mode of the pending curve, and of the current one.
-    float lastRate = 0.0f;
-    bool lastRateIsSync = true; // before the first block, as if division 0 had been set
-    float currentRate = 0.0f;
-    bool currentRateIsSync = false;
+    // The curve that plays, and the one a fade brings in. Outside a fade the pending curve keeps
+    // the rate value and mode last taken (before the first block, as if division 0 had been set).
+    Curve current;
+    Curve pending { 0.0f, true };
     double lastTempo = 120.0;
 
     float crossfadeAmount = 0.0f;

@@ -162,13 +162,14 @@ class LfoCrossfade : public ::testing::TestWithParam<int>
 // Free mode at 48 kHz, 5 Hz -> 2 Hz at phase 4800: the pending curve (period 24000) starts at 12000,
 // and the 13 blocks after the change mix the two curves with weights 1 - x and x, x = 0 .. 0.96,
 // whatever the block length; the 14th block plays the new curve alone. The expected gains come
-// from a twin generator that went through the same blocks and is then driven sample by sample.
+// from two twin generators that went through the same blocks and are then driven sample by sample,
+// one per curve: each curve smooths on its own, the new one starting from where the old one stood.
 TEST_P (LfoCrossfade, ThirteenBlocksMixTheCurvesThenTheNewOneTakesOver)
 {
     const int blockSize = GetParam();
-    Rig rig (48000), twin (48000);
+    Rig rig (48000), twin (48000), pendingTwin (48000);
 
-    for (auto* r : { &rig, &twin })
+    for (auto* r : { &rig, &twin, &pendingTwin })
     {
         r->setFree (5.0f);
         r->lfo.depth = 0.8f;
@@ -197,7 +198,7 @@ TEST_P (LfoCrossfade, ThirteenBlocksMixTheCurvesThenTheNewOneTakesOver)
         for (int i = 0; i < blockSize; ++i)
         {
             const auto gain = twin.lfo.generateSample (phase, 1.0, 9600, 4800, 0.8f);
-            const auto pendingGain = twin.lfo.generateSample (pendingPhase, 1.0, 24000, 12000, 0.8f);
+            const auto pendingGain = pendingTwin.lfo.generateSample (pendingPhase, 1.0, 24000, 12000, 0.8f);
             ASSERT_NEAR (out[static_cast<size_t> (i)], gain * (1.0f - x) + pendingGain * x, 1e-6f)
                 << "block " << block << " sample " << i << " weight " << x;
         }
@@ -212,7 +213,7 @@ TEST_P (LfoCrossfade, ThirteenBlocksMixTheCurvesThenTheNewOneTakesOver)
     EXPECT_EQ (rig.lfo.getHalfPeriod(), 12000);
 
     for (int i = 0; i < blockSize; ++i)
-        ASSERT_NEAR (out[static_cast<size_t> (i)], twin.lfo.generateSample (pendingPhase, 1.0, 24000, 12000, 0.8f), 1e-6f) << i;
+        ASSERT_NEAR (out[static_cast<size_t> (i)], pendingTwin.lfo.generateSample (pendingPhase, 1.0, 24000, 12000, 0.8f), 1e-6f) << i;
 
     EXPECT_EQ (rig.lfo.getPhase(), static_cast<int> (pendingPhase));
 }
@@ -470,9 +471,9 @@ TEST (LfoGenerator, LongBlockBeyondThePreparedSizeIsRenderedInPieces)
 
 TEST (LfoGenerator, RepreparingAtTheSameRateEndsADepthGlideAndLetsAFadeRunOn)
 {
-    Rig rig (48000), twin (48000);
+    Rig rig (48000), twin (48000), pendingTwin (48000);
 
-    for (auto* r : { &rig, &twin })
+    for (auto* r : { &rig, &twin, &pendingTwin })
     {
         r->setFree (5.0f);
         r->lfo.depth = 0.8f;
@@ -485,7 +486,7 @@ TEST (LfoGenerator, RepreparingAtTheSameRateEndsADepthGlideAndLetsAFadeRunOn)
     EXPECT_EQ (rig.lfo.getPhase(), 1000);
 
     // The glide is over: every sample now has the depth itself. Both curves of the first fade are
-    // the same one, rendered twice per sample.
+    // the same one, each rendered on its own.
     const auto out = rig.run (256);
     double phase = 1000.0, pendingPhase = 1000.0;
     const auto x = 0.08f;
@@ -493,7 +494,7 @@ TEST (LfoGenerator, RepreparingAtTheSameRateEndsADepthGlideAndLetsAFadeRunOn)
     for (size_t i = 0; i < out.size(); ++i)
     {
         const auto gain = twin.lfo.generateSample (phase, 1.0, 9600, 4800, 0.8f);
-        const auto pendingGain = twin.lfo.generateSample (pendingPhase, 1.0, 9600, 4800, 0.8f);
+        const auto pendingGain = pendingTwin.lfo.generateSample (pendingPhase, 1.0, 9600, 4800, 0.8f);
         ASSERT_NEAR (out[i], gain * (1.0f - x) + pendingGain * x, 1e-6f) << i;
     }
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numeric>
 #include <vector>
 
@@ -38,13 +39,14 @@ struct HostRun
     void set (const juce::Identifier& id, float value) { setParameter (*processor, id.toString(), value); }
 
     /** Processes `seconds` of the sine and returns the output's channel 0. */
-    std::vector<float> render (double seconds)
-    {
-        const auto total = static_cast<int> (seconds * sampleRate) / blockSize * blockSize;
-        std::vector<float> output;
-        output.reserve (static_cast<size_t> (total));
+    std::vector<float> render (double seconds) { return renderBlocks (static_cast<int> (seconds * sampleRate) / blockSize); }
 
-        for (int start = 0; start < total; start += blockSize)
+    std::vector<float> renderBlocks (int blocks)
+    {
+        std::vector<float> output;
+        output.reserve (static_cast<size_t> (blocks * blockSize));
+
+        for (int b = 0; b < blocks; ++b)
         {
             fillSine();
             processor->processBlock (buffer, midi);
@@ -449,4 +451,137 @@ TEST (PumpStage, DepthChangeGlidesOverHalfASecondWhileShapeChangesActAtOnce)
     const auto unchanged = first.run();
     const auto changed = second.run();
     EXPECT_NE (unchanged[0], changed[0]);
+}
+
+//==============================================================================
+namespace
+{
+/** A change of the pump's pace between blocks: from one setting to another. */
+struct Pace
+{
+    bool sync;
+    float rateOrDivision; // hertz, or the division index
+
+    void applyTo (HostRun& run) const
+    {
+        run.set (ParameterIDs::flushSyncOn, sync ? 1.0f : 0.0f);
+        run.set (sync ? ParameterIDs::timeRateSync : ParameterIDs::flushRate, rateOrDivision);
+    }
+};
+
+struct PaceChange
+{
+    const char* name;
+    Pace from, to;
+    double atQuarter;
+};
+
+constexpr double quartersPerBlock = blockSize * 120.0 / 60.0 / sampleRate;
+constexpr int fadeBlocks = 13;
+
+/** Renders `blocks` blocks at `from`, switching to `to` before block `changeBlock` (never when it is negative). */
+std::vector<float> renderPace (Pace from, Pace to, int changeBlock, int blocks, float depth = 1.0f)
+{
+    HostRun run;
+    run.set (ParameterIDs::flushDepth, depth);
+    from.applyTo (run);
+    std::vector<float> output;
+
+    for (int b = 0; b < blocks; ++b)
+    {
+        if (b == changeBlock)
+            to.applyTo (run);
+
+        const auto block = run.renderBlocks (1);
+        output.insert (output.end(), block.begin(), block.end());
+    }
+
+    return output;
+}
+
+/** The gain the pump applied at each sample, read against a render at depth 0 (gain exactly 1); NaN
+    where the sine is too near a zero crossing to tell. */
+std::vector<double> gainsOf (const std::vector<float>& output, const std::vector<float>& unpumped)
+{
+    std::vector<double> gains (output.size(), std::numeric_limits<double>::quiet_NaN());
+
+    for (size_t i = 0; i < output.size(); ++i)
+        if (std::abs (unpumped[i]) > 0.3f)
+            gains[i] = static_cast<double> (output[i]) / static_cast<double> (unpumped[i]);
+
+    return gains;
+}
+
+/** The largest step between neighbouring samples within [from, to), block edges included or not. */
+double steepestStep (const std::vector<double>& gains, size_t from, size_t to, bool acrossBlockEdges)
+{
+    double steepest = 0.0;
+
+    for (size_t i = from + 1; i < to; ++i)
+        if ((acrossBlockEdges || i % blockSize != 0) && ! std::isnan (gains[i]) && ! std::isnan (gains[i - 1]))
+            steepest = std::max (steepest, std::abs (gains[i] - gains[i - 1]));
+
+    return steepest;
+}
+} // namespace
+
+// A new rate, division or mode cross-fades over 13 blocks with the new curve's weight at 0, 0.08, ..,
+// 0.96, and each curve runs exactly as it would alone: the first fade block is the render without
+// the change, a synced fade is the weighted mix of the render without the change and the render with
+// the new setting from the start (which the 14th block then plays alone), and within a block the
+// gain never moves faster than either curve alone.
+TEST (PumpThroughTheProcessor, APaceChangeCrossFadesFromTheOldCurveAsItRunsToTheNewOne)
+{
+    const PaceChange changes[] = {
+        { "1/4 to 1/2", { true, 3 }, { true, 4 }, 2.5 },
+        { "1/16 to 1/4", { true, 1 }, { true, 3 }, 2.5 },
+        { "1/32 to 1", { true, 0 }, { true, 5 }, 2.5 },
+        { "1 to 1/32", { true, 5 }, { true, 0 }, 3.3 },
+        { "1/8 to 2", { true, 2 }, { true, 6 }, 5.1 },
+        { "free 5 Hz to 1/4", { false, 5.0f }, { true, 3 }, 2.5 },
+        { "1/16 to free 5 Hz", { true, 1 }, { false, 5.0f }, 2.5 },
+        { "free 5 Hz to free 2 Hz", { false, 5.0f }, { false, 2.0f }, 2.5 },
+    };
+
+    for (const auto& change : changes)
+    {
+        const auto changeBlock = static_cast<int> (std::ceil (change.atQuarter / quartersPerBlock));
+        const auto blocks = changeBlock + fadeBlocks + 20;
+        const auto without = renderPace (change.from, change.from, -1, blocks);
+        const auto withChange = renderPace (change.from, change.to, changeBlock, blocks);
+        const auto newFromStart = renderPace (change.to, change.to, -1, blocks);
+        const auto unpumped = renderPace (change.from, change.from, -1, blocks, 0.0f);
+
+        const auto blockStart = [changeBlock] (int fadeBlock) { return static_cast<size_t> ((changeBlock + fadeBlock) * blockSize); };
+
+        const std::vector<float> firstBlock (withChange.begin() + static_cast<long> (blockStart (0)), withChange.begin() + static_cast<long> (blockStart (1)));
+        const std::vector<float> firstBlockWithout (without.begin() + static_cast<long> (blockStart (0)), without.begin() + static_cast<long> (blockStart (1)));
+        EXPECT_EQ (firstBlock, firstBlockWithout) << change.name << ": the first fade block must be the render without the change";
+
+        // Either curve alone, past the start-up fade and depth glide.
+        const auto steady = static_cast<size_t> (30 * blockSize);
+        const auto oldCurve = gainsOf (without, unpumped), newCurve = gainsOf (newFromStart, unpumped);
+        const auto steepestAlone = std::max (steepestStep (oldCurve, steady, oldCurve.size(), true),
+                                             steepestStep (newCurve, steady, newCurve.size(), true));
+        const auto fade = gainsOf (withChange, unpumped);
+        EXPECT_LE (steepestStep (fade, blockStart (0), blockStart (fadeBlocks), false), steepestAlone + 1e-5) << change.name;
+
+        if (! change.to.sync)
+            continue; // a free curve's phase starts from the old cycle's, not from the run's start
+
+        // The new curve's smoothing starts where the old one stood and needs a moment to join the
+        // curve that ran from the start: hence the looser bound while the new curve weighs little.
+        for (int fadeBlock = 0; fadeBlock < fadeBlocks + 10; ++fadeBlock)
+        {
+            const auto x = fadeBlock < fadeBlocks ? LFO::crossfadeStep * static_cast<float> (fadeBlock) : 1.0f;
+            const auto tolerance = fadeBlock < fadeBlocks ? 2e-3f : 1e-5f;
+
+            float worst = 0.0f;
+
+            for (auto i = blockStart (fadeBlock); i < blockStart (fadeBlock + 1); ++i)
+                worst = std::max (worst, std::abs (withChange[i] - ((1.0f - x) * without[i] + x * newFromStart[i])));
+
+            EXPECT_LE (worst, tolerance) << change.name << ", block " << fadeBlock << " of the fade";
+        }
+    }
 }
