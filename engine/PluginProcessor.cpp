@@ -5,6 +5,8 @@
 #include "PluginEditor.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace
 {
@@ -166,6 +168,37 @@ void GuipluginAudioProcessor::prepareToPlay (double sampleRate, int maximumExpec
     preparedBlockSize = static_cast<int> (spec.maximumBlockSize);
 }
 
+namespace
+{
+/** True when every sample is finite. A float is not finite exactly when all its exponent bits are
+    set, and then adding one to the exponent carries into the top bit: one add and one or per
+    sample, no branch, so the check costs next to nothing. */
+bool allFinite (const float* samples, int numSamples) noexcept
+{
+    std::uint32_t carries = 0;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        std::uint32_t bits;
+        std::memcpy (&bits, samples + i, sizeof (bits));
+        carries |= (bits & 0x7fffffffu) + 0x00800000u;
+    }
+
+    return (carries & 0x80000000u) == 0;
+}
+
+/** Turns NaN and infinite samples into silence and leaves every finite sample as it is. */
+void silenceNonFinite (float* samples, int numSamples) noexcept
+{
+    if (allFinite (samples, numSamples))
+        return;
+
+    for (int i = 0; i < numSamples; ++i)
+        if (! std::isfinite (samples[i]))
+            samples[i] = 0.0f;
+}
+} // namespace
+
 void GuipluginAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     if (! flushOnParam->get())
@@ -179,6 +212,11 @@ void GuipluginAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
 
     for (auto channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
         buffer.clear (channel, 0, buffer.getNumSamples());
+
+    // A single NaN or infinite sample from the host would stay in the filters', the compressor's
+    // and the level followers' memory for the rest of the session: it becomes silence first.
+    for (int channel = 0; channel < juce::jmin (buffer.getNumChannels(), midBand.getNumChannels()); ++channel)
+        silenceNonFinite (buffer.getWritePointer (channel), buffer.getNumSamples());
 
     const auto gainDb = gainParam->get();
     outputGain.setGainLinear (juce::Decibels::decibelsToGain (gainDb, -100.0f));
@@ -228,8 +266,8 @@ void GuipluginAudioProcessor::processSlice (juce::AudioBuffer<float>& buffer, in
             band->copyFrom (channel, 0, buffer, channel, startSample, numSamples);
     }
 
-    // Cutoffs at or above half the sample rate make the sections unstable; below 40 kHz the top of
-    // the range would get there.
+    // Cutoffs at or above half the sample rate make the sections unstable; below 44.1 kHz the top
+    // of the range gets near there and is held below it.
     const auto maxCutoff = static_cast<float> (preparedSampleRate * maxCrossoverFraction);
     const auto lowMid = juce::jmin (lowMidCrossoverParam->get(), maxCutoff);
     const auto midHigh = juce::jmin (midHighCrossoverParam->get(), maxCutoff);

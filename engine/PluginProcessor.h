@@ -58,9 +58,10 @@ public:
         the audio thread, so that a save never sees half a restore. */
     juce::CriticalSection& getStateLock() noexcept { return stateLock; }
 
-    /** Highest crossover frequency the filters are given, as a fraction of the sample rate: above
-        it the Linkwitz-Riley sections become unstable. */
-    static constexpr double maxCrossoverFraction = 0.45;
+    /** Highest crossover frequency the filters are given, as a fraction of the sample rate: at half
+        the rate the Linkwitz-Riley sections become unstable. It lets the top of the crossover range
+        (20000 Hz) through unchanged at 44.1 kHz and above, so it acts only at lower rates. */
+    static constexpr double maxCrossoverFraction = 0.49;
 
     MeterLevels meterLevels;
 

@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <complex>
+#include <cstring>
+#include <limits>
 #include <vector>
 
 using namespace vorn2::test;
@@ -89,6 +91,7 @@ TEST (AudioPath, BandsSumFlatForEveryCrossoverPairAndRate)
         { 44100, 20, 20000 }, { 48000, 20, 20000 }, { 96000, 20, 20000 },
         { 44100, 200, 2000 }, { 48000, 2000, 200 }, { 96000, 150, 12000 },
         { 44100, 1000, 1000 }, { 48000, 15000, 80 },
+        { 22050, 20, 20000 }, { 32000, 20000, 20000 }, // held below half the rate
     };
 
     for (const auto& c : cases)
@@ -123,7 +126,13 @@ TEST (AudioPath, FlushOffPassesTheBlockBitForBitAndKeepsTheLevels)
     for (auto& x : noise)
         x = random.nextFloat() * 2.0f - 1.0f;
 
-    EXPECT_EQ (rig.runMono (noise), noise);
+    // Even what the processor would silence passes as it came.
+    noise[100] = std::numeric_limits<float>::quiet_NaN();
+    noise[2000] = -std::numeric_limits<float>::infinity();
+
+    const auto out = rig.runMono (noise);
+    ASSERT_EQ (out.size(), noise.size());
+    EXPECT_EQ (std::memcmp (out.data(), noise.data(), noise.size() * sizeof (float)), 0);
     EXPECT_EQ (rig.processor->meterLevels.levelLeft.load(), left);
 }
 
@@ -284,4 +293,109 @@ TEST (AudioPath, ABlockLongerThanPreparedKeepsASyncedCurveRunning)
     for (size_t i = 24000; i < a.size(); ++i)
         worst = std::max (worst, static_cast<double> (std::abs (a[i] - b[i])));
     EXPECT_LT (worst, 1.0e-3);
+}
+
+// A NaN or infinite input sample is silenced before anything sees it: the output is the output of
+// the same input with a 0 in its place, bit for bit, from that sample to the end of the session,
+// whatever the compressor does (also when it is switched off and on again later), and the level
+// slots stay finite.
+TEST (AudioPath, ANonFiniteInputSampleBecomesSilenceAndLeavesNoTrace)
+{
+    struct Case
+    {
+        float bad;
+        int channel;
+        bool compressor;
+    };
+    const auto nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const Case cases[] = { { nan, 0, true }, { nan, 1, false }, { inf, 0, false }, { -inf, 1, true }, { -nan, 0, true } };
+    const double rate = 48000;
+
+    for (const auto& c : cases)
+    {
+        const auto name = ::testing::Message() << c.bad << " in channel " << c.channel << (c.compressor ? ", compressor on" : ", compressor off");
+        Rig withBad (rate), withZero (rate);
+        const auto clean = sine (1000, rate, 48000, 0.9f);
+        auto dirty = clean;
+        dirty[3 * 512 + 100] = c.bad;
+        auto zeroed = clean;
+        zeroed[3 * 512 + 100] = 0.0f;
+
+        for (auto* rig : { &withBad, &withZero })
+        {
+            setParameter (*rig->processor, "FlushDepth", 1.0f);
+            setParameter (*rig->processor, "CompOn", c.compressor ? 1.0f : 0.0f);
+            setParameter (*rig->processor, "FlushComp", 20.0f);
+        }
+
+        const std::vector<std::vector<float>> badInput { c.channel == 0 ? dirty : clean, c.channel == 1 ? dirty : clean };
+        const std::vector<std::vector<float>> zeroInput { c.channel == 0 ? zeroed : clean, c.channel == 1 ? zeroed : clean };
+        EXPECT_EQ (withBad.run (badInput), withZero.run (zeroInput)) << name;
+
+        // The compressor off for a while and on again: it starts from the state it had.
+        for (auto* rig : { &withBad, &withZero })
+            setParameter (*rig->processor, "CompOn", c.compressor ? 0.0f : 1.0f);
+        EXPECT_EQ (withBad.runMono (clean), withZero.runMono (clean)) << name;
+
+        for (auto* rig : { &withBad, &withZero })
+            setParameter (*rig->processor, "CompOn", c.compressor ? 1.0f : 0.0f);
+        EXPECT_EQ (withBad.runMono (clean), withZero.runMono (clean)) << name;
+
+        auto& levels = withBad.processor->meterLevels;
+        EXPECT_TRUE (std::isfinite (levels.levelLeft.load()) && std::isfinite (levels.levelRight.load())) << name;
+        EXPECT_EQ (levels.levelLeft.load(), withZero.processor->meterLevels.levelLeft.load()) << name;
+        EXPECT_EQ (levels.levelRight.load(), withZero.processor->meterLevels.levelRight.load()) << name;
+    }
+}
+
+// From 44.1 kHz up every crossover setting reaches the filters as set: the processor's response
+// (pump flat, compressor off, gain 0 dB) is that of the framework's filters at those frequencies.
+TEST (AudioPath, CrossoversReachTheFiltersUnchangedFrom44100HzUp)
+{
+    struct Case
+    {
+        double rate;
+        float lowMid, midHigh;
+    };
+    const Case cases[] = { { 44100, 20, 20000 }, { 44100, 20000, 20000 }, { 44100, 19000, 20 },
+                           { 48000, 20000, 20000 }, { 96000, 20, 20000 }, { 192000, 20000, 20 } };
+
+    for (const auto& c : cases)
+    {
+        Rig rig (c.rate);
+        setParameter (*rig.processor, "LowMidCrossoverFreq", c.lowMid);
+        setParameter (*rig.processor, "MidHighCrossoverFreq", c.midHigh);
+        const auto settle = static_cast<size_t> (c.rate); // silence, past the output gain's first glide
+        rig.runMono (std::vector<float> (settle));
+
+        std::vector<float> impulse (8192);
+        impulse[0] = 1.0f;
+        const auto response = rig.runMono (impulse);
+
+        using Filter = juce::dsp::LinkwitzRileyFilter<float>;
+        using Type = juce::dsp::LinkwitzRileyFilterType;
+        Filter lowpassLowMid, allpassMidHigh, highpassLowMid, lowpassMidHigh, highpassMidHigh;
+        const std::pair<Filter*, Type> filters[] = { { &lowpassLowMid, Type::lowpass }, { &allpassMidHigh, Type::allpass },
+                                                     { &highpassLowMid, Type::highpass }, { &lowpassMidHigh, Type::lowpass },
+                                                     { &highpassMidHigh, Type::highpass } };
+
+        for (const auto& [filter, type] : filters)
+        {
+            filter->setType (type);
+            filter->prepare ({ c.rate, 8192, 1 });
+            filter->setCutoffFrequency (filter == &lowpassLowMid || filter == &highpassLowMid ? c.lowMid : c.midHigh);
+        }
+
+        double worst = 0.0;
+
+        for (size_t i = 0; i < impulse.size(); ++i)
+        {
+            const auto low = allpassMidHigh.processSample (0, lowpassLowMid.processSample (0, impulse[i]));
+            const auto upper = highpassLowMid.processSample (0, impulse[i]);
+            const auto expected = low + lowpassMidHigh.processSample (0, upper) + highpassMidHigh.processSample (0, upper);
+            worst = std::max (worst, static_cast<double> (std::abs (response[i] - expected)));
+        }
+
+        EXPECT_LT (worst, 1e-6) << c.rate << " Hz, crossovers " << c.lowMid << "/" << c.midHigh;
+    }
 }
