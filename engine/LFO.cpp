@@ -241,7 +241,7 @@ void LFO::renderAndApply (juce::dsp::AudioBlock<float>& block, bool fading)
     // The smoothing and swing depend only on each curve's cycle length, and the formulas' slopes and
     // offsets only on the shape settings: all fixed for the block.
     CurveRun run (current, *this);
-    CurveRun pendingRun (pending, *this);
+    CurveRun pendingRun = fading ? CurveRun (pending, *this) : run; // outside a fade never rendered
     const auto shape = getShapeConstants();
 
     auto* gains = gainBuffer.getWritePointer (0);
