@@ -381,7 +381,7 @@ void paintCompButton (Graphics& g, int w, int h, bool on)
     g.fillRoundedRectangle (led, 1.5f);
 
     g.setColour (on ? Palette::label : Palette::subLabel.withMultipliedAlpha (0.75f));
-    g.setFont (labelFont (12.5f, 0.16f));
+    g.setFont (labelFont (15.0f, 0.1f));
     g.drawText ("COMP", body.withTrimmedTop (10.0f), Justification::centred, false);
 }
 
@@ -467,17 +467,16 @@ void screw (Graphics& g, Point<float> c)
     g.drawLine (c.x - 3.0f, c.y + 2.0f, c.x + 3.0f, c.y - 2.0f, 1.3f);
 }
 
-// Captions are centred on (cx, cy). Their font height gives capitals of about two thirds of it: at
-// 12 and above they stay at least 6 pixels high at the window's smallest usual scale, 0.75.
-constexpr float captionHeight = 12.5f;
-constexpr float smallCaptionHeight = 12.0f;
+// Captions are centred on (cx, cy). The font's capitals are a little over half its height: at 15
+// they are 8 pixels high at scale 1 and stay at 6 at the window's default scale, 0.75.
+constexpr float captionHeight = 15.0f;
 
 void caption (Graphics& g, const String& text, float cx, float cy, float height = captionHeight,
               Colour colour = Palette::label, float kerning = 0.16f)
 {
     g.setColour (colour);
     g.setFont (labelFont (height, kerning));
-    g.drawText (text, Rectangle<float> (cx - 90.0f, cy - (height + 4.0f) * 0.5f, 180.0f, height + 4.0f), Justification::centred, false);
+    g.drawText (text, Rectangle<float> (cx - 150.0f, cy - (height + 4.0f) * 0.5f, 300.0f, height + 4.0f), Justification::centred, false);
 }
 
 void sectionPanel (Graphics& g, Rectangle<float> r)
@@ -513,18 +512,18 @@ void paintBackground (Graphics& g, int w, int h)
 
     // Header: maker and the preset bar (box 40,33 150x20; buttons from x 224 to 322 at y 36, whose
     // icons carry their own plates).
-    caption (g, "MORVENLABS", 115.0f, 19.0f, smallCaptionHeight, Palette::subLabel, 0.22f);
+    caption (g, "MORVENLABS", 115.0f, 19.0f, captionHeight, Palette::subLabel, 0.22f);
     bevelRecess (g, { 36.0f, 30.0f, 158.0f, 26.0f }, 5.0f);
     g.setColour (Palette::accent.withAlpha (0.7f));
     g.fillRoundedRectangle ({ 41.0f, 52.0f, 148.0f, 1.5f }, 0.7f);
-    caption (g, "PRESET", 243.0f, 27.5f, smallCaptionHeight, Palette::subLabel, 0.1f);
-    caption (g, "STORE", 301.5f, 27.5f, smallCaptionHeight, Palette::subLabel, 0.1f);
+    caption (g, "PRESET", 243.0f, 27.5f, captionHeight, Palette::subLabel, 0.1f);
+    caption (g, "STORE", 301.5f, 27.5f, captionHeight, Palette::subLabel, 0.1f);
 
     // Meter: the bars are 90 wide at x 297, lit in rows 51-58 (left) and 60-67 (right); the frame
     // begins below the save and delete icons, which end at row 47.
     bevelRecess (g, { 293.0f, 49.0f, 98.0f, 21.0f }, 4.0f);
-    caption (g, "L", 287.5f, 55.0f, smallCaptionHeight, Palette::subLabel, 0.0f);
-    caption (g, "R", 287.5f, 64.0f, smallCaptionHeight, Palette::subLabel, 0.0f);
+    caption (g, "L", 287.5f, 55.0f, captionHeight, Palette::subLabel, 0.0f);
+    caption (g, "R", 287.5f, 64.0f, captionHeight, Palette::subLabel, 0.0f);
 
     // Product name to the right of the display.
     const auto logoFont = labelFont (34.0f, 0.08f);
@@ -535,7 +534,7 @@ void paintBackground (Graphics& g, int w, int h)
     g.drawText ("VORN", Rectangle<float> (logoX, 80.0f, 120.0f, 36.0f), Justification::centredLeft, false);
     g.setColour (Palette::accent);
     g.drawText ("2", Rectangle<float> (logoX + logoFont.getStringWidthFloat ("VORN"), 80.0f, 30.0f, 36.0f), Justification::centredLeft, false);
-    caption (g, "BAND PUMP", 330.0f, 122.0f, smallCaptionHeight, Palette::subLabel, 0.12f);
+    caption (g, "BAND PUMP", 330.0f, 122.0f, captionHeight, Palette::subLabel, 0.12f);
 
     // Gain-curve display (58,87 187x89).
     sectionPanel (g, { 48.0f, 78.0f, 207.0f, 108.0f });
@@ -548,7 +547,7 @@ void paintBackground (Graphics& g, int w, int h)
 
     // Division box (285,136 100x33).
     bevelRecess (g, { 283.0f, 134.0f, 104.0f, 37.0f }, 5.0f);
-    caption (g, "NOTE DIVISION", 335.0f, 181.5f, smallCaptionHeight, Palette::subLabel, 0.1f);
+    caption (g, "NOTE DIVISION", 335.0f, 181.5f, captionHeight, Palette::subLabel, 0.1f);
 
     // Shape section: bias knobs (27,205 and 176,205, 117x98) and the angle sliders below them.
     sectionPanel (g, { 12.0f, 192.0f, 307.0f, 170.0f });
@@ -565,14 +564,14 @@ void paintBackground (Graphics& g, int w, int h)
             g.fillRect (x - 0.5f, 309.0f, 1.0f, 4.0f);
         }
     }
-    caption (g, "ATTACK SHAPE", 96.0f, 350.0f, smallCaptionHeight);
-    caption (g, "RELEASE SHAPE", 246.0f, 350.0f, smallCaptionHeight);
+    caption (g, "ATTACK SHAPE", 96.0f, 350.0f, captionHeight);
+    caption (g, "RELEASE SHAPE", 246.0f, 350.0f, captionHeight);
 
     // Crossover slider (325,210 58x221): thumbs' centres run from y 239 (top) to 402 (bottom).
     sectionPanel (g, { 322.0f, 192.0f, 71.0f, 248.0f });
     caption (g, "BANDS", 357.0f, 203.0f);
     bevelRecess (g, { 349.0f, 232.0f, 10.0f, 177.0f }, 5.0f);
-    g.setFont (labelFont (smallCaptionHeight, 0.0f));
+    g.setFont (labelFont (captionHeight, 0.0f));
     for (auto f : { 20.0, 100.0, 1000.0, 10000.0, 20000.0 })
     {
         const auto proportion = std::pow ((f - 20.0) / 19980.0, 0.4);
@@ -586,13 +585,13 @@ void paintBackground (Graphics& g, int w, int h)
 
     // Dynamics section: comp button (64,380 60x54) and threshold fader (122,379 187x62).
     sectionPanel (g, { 12.0f, 366.0f, 307.0f, 82.0f });
-    caption (g, "THRESHOLD", 215.5f, 376.5f, smallCaptionHeight);
+    caption (g, "THRESHOLD", 215.5f, 374.5f);
 
     // Pump section: depth (50,465) and gain (50,598) knobs, the big rate knob centred at (190, 535).
     sectionPanel (g, { 12.0f, 454.0f, 377.0f, 258.0f });
-    caption (g, "DEPTH", 101.0f, 555.0f, smallCaptionHeight);
-    caption (g, "OUTPUT", 101.0f, 688.0f, smallCaptionHeight);
-    caption (g, "RATE", 190.5f, 611.5f, 13.0f);
+    caption (g, "DEPTH", 101.0f, 555.0f, captionHeight);
+    caption (g, "OUTPUT", 101.0f, 688.0f, captionHeight);
+    caption (g, "RATE", 190.5f, 611.5f, 16.0f);
     g.setColour (Colours::black.withAlpha (0.35f));
     g.drawEllipse (Rectangle<float> (136.0f, 136.0f).withCentre ({ 190.5f, 536.0f }), 2.0f);
     // A perforated grille on the right.
@@ -611,11 +610,11 @@ void paintBackground (Graphics& g, int w, int h)
         }
 
     // Power (150,762 37x34) and the footer plate.
-    caption (g, "POWER", 168.5f, 748.5f, smallCaptionHeight);
+    caption (g, "POWER", 168.5f, 748.5f, captionHeight);
     g.setColour (Palette::accent.withAlpha (0.5f));
     g.drawLine (40.0f, 779.0f, 130.0f, 779.0f, 1.0f);
     g.drawLine (207.0f, 779.0f, 361.0f, 779.0f, 1.0f);
-    caption (g, String (CharPointer_UTF8 ("MORVENLABS  \xc2\xb7  VORN2")), W * 0.5f, 828.5f, smallCaptionHeight, Palette::subLabel, 0.22f);
+    caption (g, String (CharPointer_UTF8 ("MORVENLABS  \xc2\xb7  VORN2")), W * 0.5f, 828.5f, captionHeight, Palette::subLabel, 0.22f);
 }
 
 //==============================================================================
