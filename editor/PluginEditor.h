@@ -72,7 +72,8 @@ public:
     void parameterChanged (const juce::String& parameterID, float newValue) override;
 
     /** Rebuilds the preset menu from the preset folder, one level deep, in the preset store's list
-        order, and shows the current preset. */
+        order, and shows the current preset. Runs when the window opens, whenever the menu opens,
+        after every step and after a save under a new name or a delete. */
     void refreshPresetList();
 
     /** The options of the settings file ("Vorn2", suffix "settings", common to all users). */
@@ -122,9 +123,9 @@ private:
     juce::ComboBox syncDivisionBox;
     juce::TooltipWindow tooltipWindow;
 
-    // The knobs' value bubbles live on this transparent layer over the whole 401 x 854 frame, which
-    // takes the window's scale like every control, so the bubbles grow and shrink with the window.
-    // It lets every mouse event through to the controls below.
+    // The value bubbles of the knobs and two-value sliders live on this transparent layer over the
+    // whole 401 x 854 frame, which takes the window's scale like every control, so the bubbles grow
+    // and shrink with the window. It lets every mouse event through to the controls below.
     juce::Component valuePopupLayer;
 
     CustomLookAndFeelTT tooltipLookAndFeel;
