@@ -60,6 +60,60 @@ void setUpSlider (juce::Slider& slider, juce::Slider::SliderStyle style, juce::R
     slider.setLookAndFeel (&look);
     slider.onValueChange = std::move (onChange);
 }
+
+// A press on a thumb: the framework moves the nearest thumb to the pointer's position at once, which
+// for a thumb that is not centred on its value (the vertical thumbs hang below it, the horizontal
+// max thumb reaches further right) is a jump. The press is therefore handed on at the held thumb's
+// own value position, and every drag after it shifted by the same distance.
+void pressThumb (juce::Slider& slider, TwoValueThumbHold& hold, const juce::MouseEvent& e,
+                 juce::Rectangle<float> minThumb, juce::Rectangle<float> maxThumb, bool vertical)
+{
+    hold = {};
+
+    // The max thumb is drawn over the min thumb.
+    hold.thumb = maxThumb.contains (e.position) ? 2 : (minThumb.contains (e.position) ? 1 : 0);
+
+    if (hold.thumb == 0 || ! slider.isEnabled())
+    {
+        hold.thumb = 0;
+        slider.juce::Slider::mouseDown (e);
+        return;
+    }
+
+    hold.valueAtPress = hold.thumb == 2 ? slider.getMaxValue() : slider.getMinValue();
+    const auto thumbPosition = slider.getPositionOfValue (hold.valueAtPress);
+    hold.offset = thumbPosition - (vertical ? e.position.y : e.position.x);
+
+    // The framework gives the press to the thumb whose position is nearer, with a tenth of a pixel
+    // in favour of the min thumb below and the max thumb above; handing the press on that tenth
+    // towards the held thumb's side makes it take that thumb also when both thumbs lie together.
+    const auto towardsOwnSide = (hold.thumb == 2) != vertical ? 0.1f : -0.1f;
+    const auto along = thumbPosition + towardsOwnSide;
+    const auto pressAt = vertical ? juce::Point<float> (e.position.x, along) : juce::Point<float> (along, e.position.y);
+
+    // While the press is handed on, the value it works out is the thumb's own (see snapValue), so
+    // the press itself changes nothing and sends nothing.
+    hold.pressing = true;
+    slider.juce::Slider::mouseDown (e.withNewPosition (pressAt));
+    hold.pressing = false;
+}
+
+void dragThumb (juce::Slider& slider, const TwoValueThumbHold& hold, const juce::MouseEvent& e, bool vertical)
+{
+    if (hold.thumb == 0)
+    {
+        slider.juce::Slider::mouseDrag (e);
+        return;
+    }
+
+    const auto shifted = vertical ? e.position.translated (0.0f, hold.offset) : e.position.translated (hold.offset, 0.0f);
+    slider.juce::Slider::mouseDrag (e.withNewPosition (shifted));
+}
+
+double snapWhileHolding (const TwoValueThumbHold& hold, double attemptedValue)
+{
+    return hold.pressing ? hold.valueAtPress : attemptedValue;
+}
 } // namespace
 
 //==============================================================================
@@ -138,6 +192,30 @@ void DoubleParameterSlider::sendValuesToParameters()
     sendValues (*this, minAttachment, maxAttachment);
 }
 
+void DoubleParameterSlider::mouseDown (const juce::MouseEvent& e)
+{
+    const auto bounds = sliderLookAndFeel.getSliderLayout (*this).sliderBounds;
+    const auto minThumb = DoubleParameterLookAndFeel::minThumbBounds (bounds.getY(), bounds.getHeight(), getPositionOfValue (getMinValue()));
+    const auto maxThumb = DoubleParameterLookAndFeel::maxThumbBounds (bounds.getY(), bounds.getHeight(), getPositionOfValue (getMaxValue()));
+    pressThumb (*this, hold, e, minThumb, maxThumb, false);
+}
+
+void DoubleParameterSlider::mouseDrag (const juce::MouseEvent& e)
+{
+    dragThumb (*this, hold, e, false);
+}
+
+void DoubleParameterSlider::mouseUp (const juce::MouseEvent& e)
+{
+    juce::Slider::mouseUp (e);
+    hold = {};
+}
+
+double DoubleParameterSlider::snapValue (double attemptedValue, juce::Slider::DragMode dragMode)
+{
+    return snapWhileHolding (hold, juce::Slider::snapValue (attemptedValue, dragMode));
+}
+
 //==============================================================================
 DoubleParameterSliderv::DoubleParameterLookAndFeelv::DoubleParameterLookAndFeelv()
 {
@@ -167,9 +245,13 @@ void DoubleParameterSliderv::DoubleParameterLookAndFeelv::drawLinearSliderThumb 
                                                                                  float, float minSliderPos, float maxSliderPos,
                                                                                  const juce::Slider::SliderStyle, juce::Slider&)
 {
-    const auto w = (float) width;
-    drawStretched (g, thumbImage, { (float) x, minSliderPos, w, w });
-    drawStretched (g, thumbImage, { (float) x, maxSliderPos, w, w });
+    drawStretched (g, thumbImage, thumbBounds (x, width, minSliderPos));
+    drawStretched (g, thumbImage, thumbBounds (x, width, maxSliderPos));
+}
+
+juce::Rectangle<float> DoubleParameterSliderv::DoubleParameterLookAndFeelv::thumbBounds (int x, int width, float sliderPos) noexcept
+{
+    return { (float) x, sliderPos, (float) width, (float) width };
 }
 
 juce::Slider::SliderLayout DoubleParameterSliderv::DoubleParameterLookAndFeelv::getSliderLayout (juce::Slider& slider)
@@ -200,4 +282,28 @@ void DoubleParameterSliderv::setParams (const juce::String& minParameterID, cons
 void DoubleParameterSliderv::sendValuesToParameters()
 {
     sendValues (*this, minAttachment, maxAttachment);
+}
+
+void DoubleParameterSliderv::mouseDown (const juce::MouseEvent& e)
+{
+    const auto bounds = sliderLookAndFeel.getSliderLayout (*this).sliderBounds;
+    const auto minThumb = DoubleParameterLookAndFeelv::thumbBounds (bounds.getX(), bounds.getWidth(), getPositionOfValue (getMinValue()));
+    const auto maxThumb = DoubleParameterLookAndFeelv::thumbBounds (bounds.getX(), bounds.getWidth(), getPositionOfValue (getMaxValue()));
+    pressThumb (*this, hold, e, minThumb, maxThumb, true);
+}
+
+void DoubleParameterSliderv::mouseDrag (const juce::MouseEvent& e)
+{
+    dragThumb (*this, hold, e, true);
+}
+
+void DoubleParameterSliderv::mouseUp (const juce::MouseEvent& e)
+{
+    juce::Slider::mouseUp (e);
+    hold = {};
+}
+
+double DoubleParameterSliderv::snapValue (double attemptedValue, juce::Slider::DragMode dragMode)
+{
+    return snapWhileHolding (hold, juce::Slider::snapValue (attemptedValue, dragMode));
 }

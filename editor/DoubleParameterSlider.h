@@ -5,6 +5,17 @@
 
 #include <memory>
 
+/** How a press took hold of a thumb of a two-value slider: which thumb (1 min, 2 max, 0 none: the
+    press was on the track), the thumb's value at the press, and how far along the slider the thumb's
+    value position lay from the pointer, so that a drag moves the thumb by the pointer's movement. */
+struct TwoValueThumbHold
+{
+    int thumb = 0;
+    double valueAtPress = 0.0;
+    float offset = 0.0f;
+    bool pressing = false;
+};
+
 /** A horizontal two-value slider whose min and max values are bound to two float parameters of the
     tree. Every change made on the slider reaches the host as one complete gesture for each of the two
     parameters whose value changed, min first; a change from a parameter moves its thumb and sends
@@ -44,6 +55,14 @@ public:
         tree, nothing changes. */
     void setParams (const juce::String& minParameterID, const juce::String& maxParameterID);
 
+    /** A press on a thumb takes hold of it where the pointer is, without moving it; a drag then
+        moves it by the pointer's movement. A press on the track away from the thumbs moves the
+        nearer thumb there, as the framework does. */
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    double snapValue (double attemptedValue, juce::Slider::DragMode) override;
+
 private:
     void sendValuesToParameters();
 
@@ -51,6 +70,7 @@ private:
     std::unique_ptr<juce::ParameterAttachment> minAttachment;
     std::unique_ptr<juce::ParameterAttachment> maxAttachment;
     DoubleParameterLookAndFeel sliderLookAndFeel;
+    TwoValueThumbHold hold;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DoubleParameterSlider)
 };
@@ -76,6 +96,8 @@ public:
         juce::Slider::SliderLayout getSliderLayout (juce::Slider&) override;
 
         static juce::Rectangle<float> barBounds (int x, int width, int height, float minSliderPos, float maxSliderPos) noexcept;
+        /** Either thumb: a square of the slider bounds' width whose top edge lies at the value's position. */
+        static juce::Rectangle<float> thumbBounds (int x, int width, float sliderPos) noexcept;
 
     private:
         juce::Image barImage, thumbImage;
@@ -87,6 +109,12 @@ public:
     /** As DoubleParameterSlider::setParams. */
     void setParams (const juce::String& minParameterID, const juce::String& maxParameterID);
 
+    /** As DoubleParameterSlider's. */
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    double snapValue (double attemptedValue, juce::Slider::DragMode) override;
+
 private:
     void sendValuesToParameters();
 
@@ -94,6 +122,7 @@ private:
     std::unique_ptr<juce::ParameterAttachment> minAttachment;
     std::unique_ptr<juce::ParameterAttachment> maxAttachment;
     DoubleParameterLookAndFeelv sliderLookAndFeel;
+    TwoValueThumbHold hold;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DoubleParameterSliderv)
 };

@@ -18,11 +18,66 @@ GuipluginAudioProcessorEditor::DynamicDisplay::~DynamicDisplay()
 
 void GuipluginAudioProcessorEditor::DynamicDisplay::resized()
 {
+    const auto newWidth = getWidth();
     displayHeight = getHeight();
-    displayWidth = getWidth();
+
+    if (newWidth == displayWidth && columnValues.size() == newWidth)
+        return;
+
+    displayWidth = newWidth;
     columnValues.clearQuick();
-    columnValues.insertMultiple (0, 0.0f, displayWidth);
+    columnValues.insertMultiple (0, 1.0f, displayWidth);
     curvePath.preallocateSpace (displayWidth);
+
+    // A display opened while nothing new is pushed (power off, the transport stopped) reads nothing
+    // until the audio runs again: it starts from the window of the latest read, the picture the
+    // previous display showed. Should the writer hold the history just now, it starts at full
+    // gain, and the writer's push makes the next tick read.
+    if (gainHistory != nullptr && displayWidth > 0 && gainHistory->tryBeginPeek())
+    {
+        auto latest = gainHistory->getReadIndex() - gainHistory->getReadStep();
+
+        if (latest < 0)
+            latest += GainHistoryBuffer::historySize;
+
+        averageIntoColumns (gainHistory->getHistory(), latest);
+        gainHistory->endPeek();
+    }
+}
+
+void GuipluginAudioProcessorEditor::DynamicDisplay::averageIntoColumns (const float* ring, int newest) noexcept
+{
+    constexpr int ringSize = GainHistoryBuffer::historySize;
+    const auto columns = columnValues.size();
+
+    if (columns <= 0)
+        return;
+
+    const float valuesPerColumn = (float) ringSize / (float) columns;
+    const auto count = (int) valuesPerColumn;
+    auto* column = columnValues.getRawDataPointer();
+
+    for (int i = 0; i < columns; ++i)
+    {
+        float sum = 0.0f;
+        auto position = newest - i * count;
+
+        if (position < 0)
+            position += ringSize;
+
+        for (int k = 0; k < count; ++k)
+        {
+            const auto value = ring[position];
+
+            if (std::isfinite (value))
+                sum += value;
+
+            if (--position < 0)
+                position += ringSize;
+        }
+
+        column[i] = sum / valuesPerColumn;
+    }
 }
 
 void GuipluginAudioProcessorEditor::DynamicDisplay::timerCallback()
@@ -31,40 +86,7 @@ void GuipluginAudioProcessorEditor::DynamicDisplay::timerCallback()
     // pushed, the columns stay as they were and only the picture is drawn again.
     if (gainHistory != nullptr && gainHistory->tryBeginRead())
     {
-        const auto columns = columnValues.size();
-
-        if (columns > 0)
-        {
-            constexpr int ringSize = GainHistoryBuffer::historySize;
-            const auto* ring = gainHistory->getHistory();
-            const auto newest = gainHistory->getReadIndex();
-            const float valuesPerColumn = (float) ringSize / (float) columns;
-            const auto count = (int) valuesPerColumn;
-            auto* column = columnValues.getRawDataPointer();
-
-            for (int i = 0; i < columns; ++i)
-            {
-                float sum = 0.0f;
-                auto position = newest - i * count;
-
-                if (position < 0)
-                    position += ringSize;
-
-                for (int k = 0; k < count; ++k)
-                {
-                    const auto value = ring[position];
-
-                    if (std::isfinite (value))
-                        sum += value;
-
-                    if (--position < 0)
-                        position += ringSize;
-                }
-
-                column[i] = sum / valuesPerColumn;
-            }
-        }
-
+        averageIntoColumns (gainHistory->getHistory(), gainHistory->getReadIndex());
         gainHistory->endRead();
     }
 

@@ -127,6 +127,9 @@ GuipluginAudioProcessorEditor::GuipluginAudioProcessorEditor (GuipluginAudioProc
     presetBox.setTextWhenNothingSelected ("Default");
     presetBox.setMouseCursor (juce::MouseCursor::PointingHandCursor);
     presetBox.addListener (this);
+    // Presets may come and go in the folder while the window is open (another instance saves, the
+    // user copies files): the menu is read again whenever it opens.
+    presetBox.onMenuOpening = [this] { refreshPresetList(); };
     refreshPresetList();
 
     // The click actions call members at once and touch nothing of the lambda afterwards: a modal
@@ -172,7 +175,7 @@ GuipluginAudioProcessorEditor::GuipluginAudioProcessorEditor (GuipluginAudioProc
     {
         addAndMakeVisible (slider);
         slider.setMouseCursor (juce::MouseCursor::PointingHandCursor);
-        slider.setPopupDisplayEnabled (true, false, this, 2000);
+        slider.setPopupDisplayEnabled (true, false, &valuePopupLayer, 2000);
     };
 
     attackAngleSlider = std::make_unique<DoubleParameterSlider> (tree, juce::Range<double> (0.0, 1.0));
@@ -194,6 +197,10 @@ GuipluginAudioProcessorEditor::GuipluginAudioProcessorEditor (GuipluginAudioProc
 
     powerAttachment = std::make_unique<ButtonAttachment> (tree, id (ParameterIDs::flushOn), powerButton);
     compButtonAttachment = std::make_unique<ButtonAttachment> (tree, id (ParameterIDs::compOn), compButton);
+
+    // Over every control, under the corner handle.
+    valuePopupLayer.setInterceptsMouseClicks (false, false);
+    addAndMakeVisible (valuePopupLayer);
 
     // Which rate knob shows follows "FlushSyncOn".
     auto* syncOn = tree.getRawParameterValue (id (ParameterIDs::flushSyncOn));
@@ -259,7 +266,7 @@ void GuipluginAudioProcessorEditor::setUpKnob (juce::Slider& knob, juce::Slider:
         knob.setMouseCursor (juce::MouseCursor::PointingHandCursor);
 
     if (popupOnDrag)
-        knob.setPopupDisplayEnabled (true, false, this, 2000);
+        knob.setPopupDisplayEnabled (true, false, &valuePopupLayer, 2000);
 }
 
 void GuipluginAudioProcessorEditor::parameterChanged (const juce::String&, float newValue)
@@ -324,4 +331,5 @@ void GuipluginAudioProcessorEditor::resized()
     releaseBiasKnob->setMouseDragSensitivity (120);
     place (gainCurveDisplay, 58, 87, 187, 89);
     place (outputMeter, 297, 50, 270, 80);
+    place (valuePopupLayer, 0, 0, baseWidth, baseHeight);
 }

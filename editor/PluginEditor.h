@@ -11,6 +11,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
 
 class GainHistoryBuffer;
@@ -41,6 +42,8 @@ public:
         const juce::Array<float>& getColumnValues() const noexcept { return columnValues; }
 
     private:
+        void averageIntoColumns (const float* ring, int newest) noexcept;
+
         GainHistoryBuffer* gainHistory;
         int displayHeight = 0;
         int displayWidth = 0;
@@ -69,7 +72,8 @@ public:
     void parameterChanged (const juce::String& parameterID, float newValue) override;
 
     /** Rebuilds the preset menu from the preset folder, one level deep, in the preset store's list
-        order, and shows the current preset. */
+        order, and shows the current preset. Runs when the window opens, whenever the menu opens,
+        after every step and after a save under a new name or a delete. */
     void refreshPresetList();
 
     /** The options of the settings file ("Vorn2", suffix "settings", common to all users). */
@@ -88,6 +92,21 @@ public:
 private:
     class SyncModeUpdater;
 
+    /** The preset box: a combo box that lets its owner bring the menu up to date just before it opens. */
+    class PresetBox : public juce::ComboBox
+    {
+    public:
+        std::function<void()> onMenuOpening;
+
+        void showPopup() override
+        {
+            if (onMenuOpening != nullptr)
+                onMenuOpening();
+
+            juce::ComboBox::showPopup();
+        }
+    };
+
     void applyKnobVisibility (float syncOnValue);
     void setUpKnob (juce::Slider& knob, juce::Slider::SliderStyle style, juce::LookAndFeel& look,
                     bool pointingHand, bool popupOnDrag);
@@ -100,9 +119,14 @@ private:
     GuipluginAudioProcessor& audioProcessor;
     PresetManager& presetManagerRef;
 
-    juce::ComboBox presetBox;
+    PresetBox presetBox;
     juce::ComboBox syncDivisionBox;
     juce::TooltipWindow tooltipWindow;
+
+    // The value bubbles of the knobs and two-value sliders live on this transparent layer over the
+    // whole 401 x 854 frame, which takes the window's scale like every control, so the bubbles grow
+    // and shrink with the window. It lets every mouse event through to the controls below.
+    juce::Component valuePopupLayer;
 
     CustomLookAndFeelTT tooltipLookAndFeel;
     CustomLookAndFeelA knobLookAndFeelA;

@@ -110,8 +110,14 @@ void GuipluginAudioProcessorEditor::stepPresetAction (bool forwards)
 {
     const auto index = forwards ? presetManagerRef.loadNextPreset() : presetManagerRef.loadPreviousPreset();
 
+    // The store stepped through the folder as it is now, which may differ from the menu built
+    // earlier; the menu is rebuilt from the same listing first, so that the index names the same
+    // preset in both. The rebuild shows the store's current name; the item at the index is selected
+    // when it carries that name, which tells apart presets of the same name in different folders.
+    refreshPresetList();
+
     if (index < 0)
         presetBox.setSelectedId (0, juce::dontSendNotification);
-    else
+    else if (presetBox.getItemText (index) == presetManagerRef.getCurrentPreset())
         presetBox.setSelectedItemIndex (index, juce::dontSendNotification);
 }

@@ -18,8 +18,8 @@ GainHistoryBuffer::GainHistoryBuffer()
 
 void GainHistoryBuffer::push (float value) noexcept
 {
-    // The reader is the only other party that changes the flag, and only from freeWithNewValues to
-    // held; so one attempt tells whether a reader holds it, and a failed attempt is never retried.
+    // The reader is the only other party that changes the flag, and only from a free state to held;
+    // so one attempt tells whether a reader holds it, and a failed attempt is never retried.
     auto state = busy.load (std::memory_order_relaxed);
 
     if (state == held || ! busy.compare_exchange_strong (state, held, std::memory_order_acquire, std::memory_order_relaxed))
@@ -62,4 +62,23 @@ void GainHistoryBuffer::endRead() noexcept
         readIndex -= historySize;
 
     busy.store (freeNothingNew, std::memory_order_release);
+}
+
+bool GainHistoryBuffer::tryBeginPeek() noexcept
+{
+    // Either free state will do; the one found is put back at the end, so a peek neither uses up
+    // nor invents the news of a push. A push made meanwhile goes to the overflow ring as during a
+    // read, and the next push that finds the buffer free moves it and marks it new.
+    auto state = busy.load (std::memory_order_relaxed);
+
+    if (state == held || ! busy.compare_exchange_strong (state, held, std::memory_order_acquire, std::memory_order_relaxed))
+        return false;
+
+    stateBeforePeek = state;
+    return true;
+}
+
+void GainHistoryBuffer::endPeek() noexcept
+{
+    busy.store (stateBeforePeek, std::memory_order_release);
 }

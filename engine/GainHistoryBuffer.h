@@ -52,6 +52,14 @@ public:
     /** Advances the read index by the read step and ends the hold. */
     void endRead() noexcept;
 
+    /** Takes the buffer to read the window of the latest read once more, whether or not values were
+        pushed since: a newly opened display starts from the picture the last read showed. True
+        (unless the writer holds the buffer) means the caller holds it and must call endPeek(), which
+        leaves the read index where it is and the next tryBeginRead() as it would have been. The
+        window of the latest read ends at getReadIndex() - getReadStep(), wrapped. */
+    bool tryBeginPeek() noexcept;
+    void endPeek() noexcept;
+
 private:
     // The flag's three states. Only a reader moves it out of freeWithNewValues into held; only the
     // writer puts freeWithNewValues back, so a reader reads at most once per batch of pushes.
@@ -76,6 +84,7 @@ private:
     // Reader only.
     std::int32_t readIndex = 0;
     std::int32_t readStep = defaultReadStep;
+    std::uint8_t stateBeforePeek = freeWithNewValues;
 
     std::atomic<std::uint8_t> busy { freeWithNewValues };
 

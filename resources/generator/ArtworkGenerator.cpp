@@ -268,10 +268,12 @@ void paintLed (Graphics& g, int w, float level)
 }
 
 //==============================================================================
-// Small preset-bar icons, 16 x 16 per frame: frame 0 released, frame 1 held.
+// Small preset-bar icons, 16 x 16 per frame: frame 0 released, frame 1 held. The window draws a frame
+// at the top of a 16 x 32 button whose top lies 12 rows above the meter's frame, so the plate keeps
+// to the upper 11 rows and clears the meter by a gap.
 void paintIconPlate (Graphics& g, bool down)
 {
-    const Rectangle<float> plate (1.0f, 1.0f, 14.0f, 14.0f);
+    const Rectangle<float> plate (1.0f, 0.5f, 14.0f, 10.5f);
     g.setGradientFill (ColourGradient (down ? Colour (0xff5a1a36) : Colour (0xff3a3c43), plate.getTopLeft(),
                                        down ? Colour (0xff2a0c1a) : Colour (0xff18191d), plate.getBottomRight(), false));
     g.fillRoundedRectangle (plate, 3.0f);
@@ -286,9 +288,9 @@ void paintArrow (Graphics& g, bool down, bool pointsUp)
     paintIconPlate (g, down);
     Path p;
     if (pointsUp)
-        p.addTriangle (8.0f, 5.0f, 12.0f, 10.5f, 4.0f, 10.5f);
+        p.addTriangle (8.0f, 3.0f, 11.5f, 8.0f, 4.5f, 8.0f);
     else
-        p.addTriangle (4.0f, 5.5f, 12.0f, 5.5f, 8.0f, 11.0f);
+        p.addTriangle (4.5f, 3.5f, 11.5f, 3.5f, 8.0f, 8.5f);
     g.setColour (iconColour (down));
     g.fillPath (p);
 }
@@ -298,13 +300,13 @@ void paintSaveIcon (Graphics& g, bool down)
     paintIconPlate (g, down);
     g.setColour (iconColour (down));
     Path p;
-    p.startNewSubPath (8.0f, 4.0f);
-    p.lineTo (8.0f, 9.5f);
+    p.startNewSubPath (8.0f, 2.5f);
+    p.lineTo (8.0f, 6.0f);
     g.strokePath (p, PathStrokeType (1.6f, PathStrokeType::curved, PathStrokeType::rounded));
     Path head;
-    head.addTriangle (5.0f, 8.0f, 11.0f, 8.0f, 8.0f, 11.0f);
+    head.addTriangle (5.5f, 5.3f, 10.5f, 5.3f, 8.0f, 7.9f);
     g.fillPath (head);
-    g.fillRoundedRectangle ({ 4.0f, 11.5f, 8.0f, 1.5f }, 0.7f);
+    g.fillRoundedRectangle ({ 4.5f, 8.4f, 7.0f, 1.3f }, 0.6f);
 }
 
 void paintDeleteIcon (Graphics& g, bool down)
@@ -312,10 +314,10 @@ void paintDeleteIcon (Graphics& g, bool down)
     paintIconPlate (g, down);
     g.setColour (iconColour (down));
     Path p;
-    p.startNewSubPath (5.0f, 5.0f);
-    p.lineTo (11.0f, 11.0f);
-    p.startNewSubPath (11.0f, 5.0f);
-    p.lineTo (5.0f, 11.0f);
+    p.startNewSubPath (5.5f, 3.25f);
+    p.lineTo (10.5f, 8.25f);
+    p.startNewSubPath (10.5f, 3.25f);
+    p.lineTo (5.5f, 8.25f);
     g.strokePath (p, PathStrokeType (1.7f, PathStrokeType::curved, PathStrokeType::rounded));
 }
 
@@ -379,16 +381,18 @@ void paintCompButton (Graphics& g, int w, int h, bool on)
     g.fillRoundedRectangle (led, 1.5f);
 
     g.setColour (on ? Palette::label : Palette::subLabel.withMultipliedAlpha (0.75f));
-    g.setFont (labelFont (12.5f, 0.16f));
+    g.setFont (labelFont (15.0f, 0.1f));
     g.drawText ("COMP", body.withTrimmedTop (10.0f), Justification::centred, false);
 }
 
 //==============================================================================
-// Thumb of the two-value sliders: a round cap in the middle of its square.
+// Thumb of the two-value sliders: a round cap in the middle of its square. The cap keeps to the
+// middle half of the square, so that the release slider's max thumb at its end stays inside its
+// panel and the crossover thumbs leave the scale beside them readable.
 void paintSliderTab (Graphics& g, int size)
 {
     const auto c = Point<float> ((float) size * 0.5f, (float) size * 0.5f);
-    const auto r = (float) size * 0.31f;
+    const auto r = (float) size * 0.24f;
     softShadow (g, c.translated (1.5f, 4.0f), r * 1.3f, 0.8f);
     const auto body = Rectangle<float> (r * 2.0f, r * 2.0f).withCentre (c);
     g.setGradientFill (ColourGradient (Colour (0xff676a74), body.getTopLeft(), Colour (0xff17181c), body.getBottomRight(), false));
@@ -405,23 +409,26 @@ void paintSliderTab (Graphics& g, int size)
 }
 
 // Track between the thumbs of the angle sliders. The slider draws it from 13 rows above its top, so
-// the band sits at 68 of the image's 94 rows to meet the thumbs' centres.
+// the band sits at 68 of the image's 94 rows to meet the thumbs' centres. The image is stretched from
+// 0.36 of the thumb size before the min value to as far past the max value; the band keeps to the
+// middle 0.66 of it, so that its ends stay under the thumbs' caps however far apart they are.
 void paintBiasBar (Graphics& g, int w, int h)
 {
     const auto cy = (float) h * 68.0f / 94.0f;
+    const auto inset = (float) w * 0.17f;
     Path p;
-    p.startNewSubPath (12.0f, cy);
-    p.lineTo ((float) w - 12.0f, cy);
-    g.setGradientFill (ColourGradient (Palette::accentViolet, 0.0f, cy, Palette::accent, (float) w, cy, false));
+    p.startNewSubPath (inset, cy);
+    p.lineTo ((float) w - inset, cy);
+    g.setGradientFill (ColourGradient (Palette::accentViolet, inset, cy, Palette::accent, (float) w - inset, cy, false));
     for (int i = 3; i >= 1; --i)
     {
         g.setOpacity (0.12f * (float) (4 - i));
-        g.strokePath (p, PathStrokeType (9.0f + 6.0f * (float) i, PathStrokeType::curved, PathStrokeType::rounded));
+        g.strokePath (p, PathStrokeType (9.0f + 6.0f * (float) i, PathStrokeType::curved, PathStrokeType::butt));
     }
     g.setOpacity (1.0f);
-    g.strokePath (p, PathStrokeType (9.0f, PathStrokeType::curved, PathStrokeType::rounded));
+    g.strokePath (p, PathStrokeType (9.0f, PathStrokeType::curved, PathStrokeType::butt));
     g.setColour (Colours::white.withAlpha (0.35f));
-    g.strokePath (p, PathStrokeType (2.5f, PathStrokeType::curved, PathStrokeType::rounded), AffineTransform::translation (0.0f, -1.5f));
+    g.strokePath (p, PathStrokeType (2.5f, PathStrokeType::curved, PathStrokeType::butt), AffineTransform::translation (0.0f, -1.5f));
 }
 
 // Track between the thumbs of the crossover slider: the middle band.
@@ -460,11 +467,16 @@ void screw (Graphics& g, Point<float> c)
     g.drawLine (c.x - 3.0f, c.y + 2.0f, c.x + 3.0f, c.y - 2.0f, 1.3f);
 }
 
-void caption (Graphics& g, const String& text, float cx, float y, float height = 10.5f, Colour colour = Palette::label)
+// Captions are centred on (cx, cy). The font's capitals are a little over half its height: at 15
+// they are 8 pixels high at scale 1 and stay at 6 at the window's default scale, 0.75.
+constexpr float captionHeight = 15.0f;
+
+void caption (Graphics& g, const String& text, float cx, float cy, float height = captionHeight,
+              Colour colour = Palette::label, float kerning = 0.16f)
 {
     g.setColour (colour);
-    g.setFont (labelFont (height, 0.22f));
-    g.drawText (text, Rectangle<float> (cx - 80.0f, y, 160.0f, height + 4.0f), Justification::centred, false);
+    g.setFont (labelFont (height, kerning));
+    g.drawText (text, Rectangle<float> (cx - 150.0f, cy - (height + 4.0f) * 0.5f, 300.0f, height + 4.0f), Justification::centred, false);
 }
 
 void sectionPanel (Graphics& g, Rectangle<float> r)
@@ -500,17 +512,18 @@ void paintBackground (Graphics& g, int w, int h)
 
     // Header: maker and the preset bar (box 40,33 150x20; buttons from x 224 to 322 at y 36, whose
     // icons carry their own plates).
-    caption (g, "MORVENLABS", 115.0f, 12.0f, 9.0f, Palette::subLabel);
+    caption (g, "MORVENLABS", 115.0f, 19.0f, captionHeight, Palette::subLabel, 0.22f);
     bevelRecess (g, { 36.0f, 30.0f, 158.0f, 26.0f }, 5.0f);
     g.setColour (Palette::accent.withAlpha (0.7f));
     g.fillRoundedRectangle ({ 41.0f, 52.0f, 148.0f, 1.5f }, 0.7f);
-    caption (g, "PRESET", 243.0f, 20.0f, 8.0f, Palette::subLabel);
-    caption (g, "STORE", 301.5f, 20.0f, 8.0f, Palette::subLabel);
+    caption (g, "PRESET", 243.0f, 27.5f, captionHeight, Palette::subLabel, 0.1f);
+    caption (g, "STORE", 301.5f, 27.5f, captionHeight, Palette::subLabel, 0.1f);
 
-    // Meter: the bars are 90 wide at x 297, lit in rows 51-58 (left) and 60-67 (right).
-    bevelRecess (g, { 293.0f, 48.0f, 98.0f, 22.0f }, 4.0f);
-    caption (g, "L", 288.0f, 49.0f, 7.0f, Palette::subLabel);
-    caption (g, "R", 288.0f, 58.0f, 7.0f, Palette::subLabel);
+    // Meter: the bars are 90 wide at x 297, lit in rows 51-58 (left) and 60-67 (right); the frame
+    // begins below the save and delete icons, which end at row 47.
+    bevelRecess (g, { 293.0f, 49.0f, 98.0f, 21.0f }, 4.0f);
+    caption (g, "L", 287.5f, 55.0f, captionHeight, Palette::subLabel, 0.0f);
+    caption (g, "R", 287.5f, 64.0f, captionHeight, Palette::subLabel, 0.0f);
 
     // Product name to the right of the display.
     const auto logoFont = labelFont (34.0f, 0.08f);
@@ -521,7 +534,7 @@ void paintBackground (Graphics& g, int w, int h)
     g.drawText ("VORN", Rectangle<float> (logoX, 80.0f, 120.0f, 36.0f), Justification::centredLeft, false);
     g.setColour (Palette::accent);
     g.drawText ("2", Rectangle<float> (logoX + logoFont.getStringWidthFloat ("VORN"), 80.0f, 30.0f, 36.0f), Justification::centredLeft, false);
-    caption (g, "BAND PUMP", 330.0f, 113.0f, 8.0f, Palette::subLabel);
+    caption (g, "BAND PUMP", 330.0f, 122.0f, captionHeight, Palette::subLabel, 0.12f);
 
     // Gain-curve display (58,87 187x89).
     sectionPanel (g, { 48.0f, 78.0f, 207.0f, 108.0f });
@@ -534,12 +547,12 @@ void paintBackground (Graphics& g, int w, int h)
 
     // Division box (285,136 100x33).
     bevelRecess (g, { 283.0f, 134.0f, 104.0f, 37.0f }, 5.0f);
-    caption (g, "NOTE DIVISION", 335.0f, 174.0f, 8.0f, Palette::subLabel);
+    caption (g, "NOTE DIVISION", 335.0f, 181.5f, captionHeight, Palette::subLabel, 0.1f);
 
     // Shape section: bias knobs (27,205 and 176,205, 117x98) and the angle sliders below them.
-    sectionPanel (g, { 12.0f, 192.0f, 302.0f, 170.0f });
-    caption (g, "ATTACK BIAS", 85.5f, 196.0f);
-    caption (g, "RELEASE BIAS", 234.5f, 196.0f);
+    sectionPanel (g, { 12.0f, 192.0f, 307.0f, 170.0f });
+    caption (g, "ATTACK BIAS", 85.5f, 203.0f);
+    caption (g, "RELEASE BIAS", 234.5f, 203.0f);
     // Angle slider slots, centred on the thumbs' row (y 319).
     for (auto slot : { Range<float> (40.0f, 152.0f), Range<float> (190.0f, 302.0f) })
     {
@@ -551,34 +564,34 @@ void paintBackground (Graphics& g, int w, int h)
             g.fillRect (x - 0.5f, 309.0f, 1.0f, 4.0f);
         }
     }
-    caption (g, "ATTACK SHAPE", 96.0f, 343.0f, 9.0f);
-    caption (g, "RELEASE SHAPE", 246.0f, 343.0f, 9.0f);
+    caption (g, "ATTACK SHAPE", 96.0f, 350.0f, captionHeight);
+    caption (g, "RELEASE SHAPE", 246.0f, 350.0f, captionHeight);
 
     // Crossover slider (325,210 58x221): thumbs' centres run from y 239 (top) to 402 (bottom).
-    sectionPanel (g, { 318.0f, 192.0f, 75.0f, 248.0f });
-    caption (g, "BANDS", 355.5f, 196.0f);
+    sectionPanel (g, { 322.0f, 192.0f, 71.0f, 248.0f });
+    caption (g, "BANDS", 357.0f, 203.0f);
     bevelRecess (g, { 349.0f, 232.0f, 10.0f, 177.0f }, 5.0f);
-    g.setFont (labelFont (7.0f, 0.05f));
+    g.setFont (labelFont (captionHeight, 0.0f));
     for (auto f : { 20.0, 100.0, 1000.0, 10000.0, 20000.0 })
     {
         const auto proportion = std::pow ((f - 20.0) / 19980.0, 0.4);
         const auto y = (float) (239.0 + (1.0 - proportion) * 163.0);
         g.setColour (Palette::tick);
-        g.fillRect (362.0f, y - 0.5f, 6.0f, 1.0f);
+        g.fillRect (361.0f, y - 0.5f, 6.0f, 1.0f);
         g.setColour (Palette::subLabel);
         const auto text = f >= 1000.0 ? String ((int) (f / 1000.0)) + "k" : String ((int) f);
-        g.drawText (text, Rectangle<float> (369.0f, y - 5.0f, 24.0f, 10.0f), Justification::centredLeft, false);
+        g.drawText (text, Rectangle<float> (370.0f, y - 8.0f, 24.0f, 16.0f), Justification::centredLeft, false);
     }
 
     // Dynamics section: comp button (64,380 60x54) and threshold fader (122,379 187x62).
-    sectionPanel (g, { 12.0f, 366.0f, 302.0f, 82.0f });
-    caption (g, "THRESHOLD", 215.5f, 370.0f, 9.0f);
+    sectionPanel (g, { 12.0f, 366.0f, 307.0f, 82.0f });
+    caption (g, "THRESHOLD", 215.5f, 374.5f);
 
     // Pump section: depth (50,465) and gain (50,598) knobs, the big rate knob centred at (190, 535).
     sectionPanel (g, { 12.0f, 454.0f, 377.0f, 258.0f });
-    caption (g, "DEPTH", 101.0f, 548.0f, 9.5f);
-    caption (g, "OUTPUT", 101.0f, 681.0f, 9.5f);
-    caption (g, "RATE", 190.5f, 604.0f, 11.0f);
+    caption (g, "DEPTH", 101.0f, 555.0f, captionHeight);
+    caption (g, "OUTPUT", 101.0f, 688.0f, captionHeight);
+    caption (g, "RATE", 190.5f, 611.5f, 16.0f);
     g.setColour (Colours::black.withAlpha (0.35f));
     g.drawEllipse (Rectangle<float> (136.0f, 136.0f).withCentre ({ 190.5f, 536.0f }), 2.0f);
     // A perforated grille on the right.
@@ -597,11 +610,11 @@ void paintBackground (Graphics& g, int w, int h)
         }
 
     // Power (150,762 37x34) and the footer plate.
-    caption (g, "POWER", 168.5f, 742.0f, 9.0f);
+    caption (g, "POWER", 168.5f, 748.5f, captionHeight);
     g.setColour (Palette::accent.withAlpha (0.5f));
     g.drawLine (40.0f, 779.0f, 130.0f, 779.0f, 1.0f);
     g.drawLine (207.0f, 779.0f, 361.0f, 779.0f, 1.0f);
-    caption (g, String (CharPointer_UTF8 ("MORVENLABS  \xc2\xb7  VORN2")), W * 0.5f, 822.0f, 9.0f, Palette::subLabel);
+    caption (g, String (CharPointer_UTF8 ("MORVENLABS  \xc2\xb7  VORN2")), W * 0.5f, 828.5f, captionHeight, Palette::subLabel, 0.22f);
 }
 
 //==============================================================================

@@ -202,17 +202,58 @@ TEST_F (DisplayFixture, TicksWhileTheWriterPushesAndEndsWithTheLatestValues)
         ASSERT_NEAR (value, 0.5f * columnScale, 1e-4f);
 }
 
-TEST_F (DisplayFixture, ResizingResetsTheColumnsToOnePerPixel)
+TEST_F (DisplayFixture, ResizingSizesTheColumnsToOnePerPixelFromTheLatestRead)
 {
+    fillRing ([] (int) { return 0.5f; });
     display.timerCallback();
     display.setSize (100, 40);
     EXPECT_EQ (display.getColumnValues().size(), 100);
-    for (auto value : display.getColumnValues())
-        EXPECT_EQ (value, 0.0f);
 
     // 100 divides 96000: 960 values per column, an exact mean.
-    history.push (1.0f);
+    for (auto value : display.getColumnValues())
+        EXPECT_FLOAT_EQ (value, 0.5f);
+
+    fillRing ([] (int) { return 1.0f; });
     display.timerCallback();
     for (auto value : display.getColumnValues())
         EXPECT_FLOAT_EQ (value, 1.0f);
+}
+
+TEST_F (DisplayFixture, ANewDisplayShowsTheLatestCurveWhileNothingIsPushed)
+{
+    // The audio pumped and then stopped (power off, transport stopped, tempo 0): the display that
+    // was open read the last values; one opened afterwards reads nothing new.
+    fillRing ([] (int p) { return p < ringSize / 2 ? 0.25f : 0.75f; });
+    display.timerCallback();
+    display.timerCallback();
+    const auto shown = display.getColumnValues();
+    const auto readIndex = history.getReadIndex();
+
+    Display reopened (&history);
+    reopened.stopTimer();
+    reopened.setSize (187, 89);
+    EXPECT_EQ (reopened.getColumnValues(), shown);
+
+    // Its ticks read nothing, so it keeps that picture, and nothing was taken from the next read.
+    reopened.timerCallback();
+    reopened.timerCallback();
+    EXPECT_EQ (reopened.getColumnValues(), shown);
+    EXPECT_EQ (history.getReadIndex(), readIndex);
+
+    history.push (0.0f);
+    reopened.timerCallback();
+    EXPECT_EQ (history.getReadIndex(), readIndex + 1000);
+}
+
+TEST_F (DisplayFixture, ANewDisplayOnAFreshHistoryShowsFullGainAndStillReadsAtItsFirstTick)
+{
+    GainHistoryBuffer fresh;
+    Display opened (&fresh);
+    opened.stopTimer();
+    opened.setSize (187, 89);
+    for (auto value : opened.getColumnValues())
+        ASSERT_NEAR (value, columnScale, 1e-5f);
+
+    opened.timerCallback();
+    EXPECT_EQ (fresh.getReadIndex(), 1000);
 }

@@ -4,6 +4,7 @@
 #include "EditorTestSupport.h"
 
 #include <map>
+#include <vector>
 
 using namespace vorn2::test;
 
@@ -264,6 +265,84 @@ TEST_F (PresetBar, StepsThroughThePresetsSelectingTheItemTheStoreLoaded)
     click ("Previous Preset Button");
     EXPECT_EQ (presetBox().getText(), "Soft");
     EXPECT_FLOAT_EQ (parameterValue (getProcessor(), "FlushDepth"), 0.3f);
+}
+
+struct OutsideChangeCase
+{
+    const char* what;
+    std::vector<const char*> added, removed; // preset files changed by someone else while the window is open
+    const char* button;
+    const char* loaded;                      // what the store loads, and so what the box must show
+    std::vector<const char*> menu;           // the menu afterwards
+};
+
+TEST_F (PresetBar, AStepNamesThePresetItLoadedWhenPresetsCameOrWentFromOutside)
+{
+    const OutsideChangeCase cases[] = {
+        // The menu [Beta, Gamma] is stale: index 1 of the store's list is "Alpha", not "Gamma".
+        { "added before the first", { "Ab", "Alpha" }, {}, "Previous Preset Button", "Alpha", { "Ab", "Alpha", "Beta", "Gamma" } },
+        // Index 3 lies beyond the stale two-item menu, which would show "Default".
+        { "added after the last", { "Zeta", "Zulu" }, {}, "Previous Preset Button", "Zulu", { "Beta", "Gamma", "Zeta", "Zulu" } },
+        // Beta (current) and Gamma went: the store wraps round to "Delta" at index 0 of its list.
+        { "removed", { "Delta" }, { "Beta", "Gamma" }, "Next Preset Button", "Delta", { "Delta" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        closeEditor();
+        presetFolder.deleteRecursively();
+        writePreset ("Beta.preset", 0.2f);
+        writePreset ("Gamma.preset", 0.3f);
+        openEditor();
+        pick ("Beta");
+
+        for (const auto* name : c.added)
+            writePreset (juce::String (name) + ".preset", 0.5f);
+        for (const auto* name : c.removed)
+            ASSERT_TRUE (presetFolder.getChildFile (juce::String (name) + ".preset").deleteFile());
+
+        click (c.button);
+        const juce::String loaded (c.loaded);
+        EXPECT_EQ (store().getCurrentPreset(), loaded);
+        EXPECT_EQ (shownText(), loaded);
+        EXPECT_EQ (presetBox().getText(), loaded);
+        EXPECT_EQ (boxItems(), juce::StringArray (c.menu.data(), (int) c.menu.size()));
+    }
+}
+
+TEST_F (PresetBar, StepsToTheRightOneOfTwoPresetsOfTheSameNameAfterAnOutsideChange)
+{
+    writePreset ("A/Same.preset", 0.1f);
+    writePreset ("B/Same.preset", 0.2f);
+    openEditor();
+    writePreset ("0.preset", 0.3f); // sorts first: every index moves on by one
+
+    click ("Next Preset Button");
+    click ("Next Preset Button");
+    click ("Next Preset Button");
+    EXPECT_EQ (store().getCurrentPreset(), "Same");
+    EXPECT_EQ (presetBox().getSelectedItemIndex(), 2);
+    EXPECT_EQ (presetBox().getText(), "Same");
+}
+
+TEST_F (PresetBar, OpeningTheMenuShowsTheFolderAsItIsNow)
+{
+    writePreset ("Beta.preset", 0.2f);
+    openEditor();
+    pick ("Beta");
+
+    writePreset ("Alpha.preset", 0.1f);
+    writePreset ("Bank/Deep.preset", 0.4f);
+    ASSERT_EQ (boxItems(), juce::StringArray ({ "Beta" }));
+
+    presetBox().showPopup();
+    juce::PopupMenu::dismissAllActiveMenus();
+    pumpMessages (30);
+
+    EXPECT_EQ (boxItems(), juce::StringArray ({ "Alpha", "Deep", "Beta" }));
+    EXPECT_EQ (presetBox().getText(), "Beta");
+    EXPECT_EQ (presetBox().getSelectedItemIndex(), 2);
 }
 
 TEST_F (PresetBar, PickingAnItemLoadsItsPresetAndMovesTheControls)

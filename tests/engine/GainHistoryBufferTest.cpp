@@ -227,3 +227,38 @@ TEST (GainHistoryBuffer, TwoThreadsCounterSequenceStaysConsistent)
 
     history->endRead();
 }
+
+TEST (GainHistoryBuffer, APeekReadsTheLatestWindowAgainWithoutUsingUpOrInventingNews)
+{
+    auto history = std::make_unique<GainHistoryBuffer>();
+    pushCounting (*history, 3);
+    ASSERT_TRUE (history->tryBeginRead());
+    history->endRead();
+
+    // Nothing new: a read is refused, a peek is not, and it leaves the read index and the refusal.
+    ASSERT_FALSE (history->tryBeginRead());
+    ASSERT_TRUE (history->tryBeginPeek());
+    EXPECT_EQ (at (*history, 2), 2.0f);
+
+    // A push while the peek holds the buffer is diverted, as during a read.
+    history->push (7.0f);
+    EXPECT_EQ (at (*history, 3), 1.0f);
+    history->endPeek();
+    EXPECT_EQ (history->getReadIndex(), 1000);
+    EXPECT_FALSE (history->tryBeginRead());
+
+    // The next push moves it in ahead of its own value, and the read that follows sees both.
+    history->push (8.0f);
+    ASSERT_TRUE (history->tryBeginRead());
+    EXPECT_EQ (at (*history, 3), 7.0f);
+    EXPECT_EQ (at (*history, 4), 8.0f);
+
+    // While a read holds the buffer, a peek is refused; news from before a peek survives it.
+    EXPECT_FALSE (history->tryBeginPeek());
+    history->endRead();
+    history->push (9.0f);
+    ASSERT_TRUE (history->tryBeginPeek());
+    history->endPeek();
+    EXPECT_TRUE (history->tryBeginRead());
+    history->endRead();
+}

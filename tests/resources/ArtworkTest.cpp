@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <juce_graphics/juce_graphics.h>
 
+#include <cmath>
 #include <cstring>
+#include <functional>
 
 namespace
 {
@@ -194,4 +196,112 @@ TEST (Artwork, knobPointerSweepsClockwiseWithTheFrames)
     EXPECT_EQ (countPixels (first, lowerRight, isAccent), 0);
     EXPECT_GT (countPixels (last, lowerRight, isAccent), 100);
     EXPECT_GT (countPixels (last, lowerLeft, isAccent), 100);
+}
+
+//==============================================================================
+// How the artwork reads in the window at its default scale, 0.75 (300 x 640).
+namespace
+{
+juce::Image atScale (const juce::Image& image, float scale)
+{
+    return image.rescaled (juce::roundToInt ((float) image.getWidth() * scale), juce::roundToInt ((float) image.getHeight() * scale),
+                           juce::Graphics::highResamplingQuality);
+}
+
+/** The rows of `area` that hold text: pixels much brighter than the panels behind them. */
+int textRows (const juce::Image& image, juce::Rectangle<int> area)
+{
+    int first = -1, last = -1;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (image.getPixelAt (x, y).getBrightness() > 0.45f)
+            {
+                if (first < 0)
+                    first = y;
+                last = y;
+                break;
+            }
+    return first < 0 ? 0 : last - first + 1;
+}
+
+/** How far from the middle of the thumb image its cap reaches, as a fraction of the image's width. */
+float thumbCapReach()
+{
+    const auto thumb = decode ("slider_tab_png");
+    const auto middle = (float) thumb.getWidth() * 0.5f;
+    float reach = 0.0f;
+    for (int y = 0; y < thumb.getHeight(); ++y)
+        for (int x = 0; x < thumb.getWidth(); ++x)
+            if (thumb.getPixelAt (x, y).getAlpha() > 128)
+                reach = juce::jmax (reach, std::abs ((float) x + 0.5f - middle));
+    return reach / (float) thumb.getWidth();
+}
+
+struct CaptionCase
+{
+    const char* text;
+    juce::Rectangle<int> area; // in the 401 x 854 frame, around the caption and nothing else bright
+};
+} // namespace
+
+TEST (Artwork, smallCaptionsAreAtLeastSixPixelsHighAtTheDefaultScale)
+{
+    const CaptionCase cases[] = {
+        { "PRESET", { 222, 18, 42, 17 } },
+        { "STORE", { 284, 18, 36, 17 } },
+        { "BAND PUMP", { 300, 115, 60, 13 } },
+        { "NOTE DIVISION", { 295, 175, 80, 14 } },
+        { "L", { 283, 50, 8, 9 } },
+        { "R", { 283, 59, 8, 9 } },
+        { "crossover scale 20k", { 370, 231, 23, 16 } },
+        { "crossover scale 20", { 370, 394, 23, 16 } },
+    };
+
+    const auto background = decode ("Vorn2_Back_png");
+    const auto small = atScale (background, 0.75f);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        const auto area = (c.area.toFloat() * 0.75f).getSmallestIntegerContainer();
+        EXPECT_GE (textRows (small, area), 6);
+        // Still within their place: nothing of them at the edges of the area at full size.
+        EXPECT_GT (textRows (background, c.area), 0);
+    }
+}
+
+TEST (Artwork, thumbCapsStayInTheirPanelsAndOffTheCrossoverScale)
+{
+    const auto reach = thumbCapReach();
+    ASSERT_GT (reach, 0.1f);
+
+    // The release slider (x 165, 166 x 62) draws its max thumb at the end of its travel from x 269.2
+    // to 331.2, its middle at 300.2; the shape panel ends at x 319.
+    EXPECT_LE (300.2f + reach * 62.0f, 317.0f);
+
+    // The crossover thumbs (x 325, 58 wide) have their middle at x 354; the scale begins at x 370.
+    EXPECT_LE (354.0f + reach * 58.0f, 369.0f);
+    const auto background = decode ("Vorn2_Back_png");
+    EXPECT_GT (countPixels (background, { 370, 231, 23, 16 }, [] (juce::Colour c) { return c.getBrightness() > 0.6f; }), 10);
+}
+
+TEST (Artwork, presetIconsKeepAboveTheMeterFrame)
+{
+    // The save and delete buttons (16 x 32 at y 36) show a 16 x 16 frame at their top; the meter's
+    // frame begins at y 49, so an icon must end by its row 11.
+    for (auto* identifier : { "P_Save_png", "P_Reset_png", "P_Up_png", "P_Down_png" })
+    {
+        SCOPED_TRACE (identifier);
+        const auto strip = decode (identifier);
+        for (int k = 0; k < 2; ++k)
+        {
+            const auto frame = frameOf (strip, 2, k);
+            EXPECT_EQ (countPixels (frame, { 0, 12, 16, 4 }, [] (juce::Colour c) { return c.getAlpha() != 0; }), 0) << "frame " << k;
+            EXPECT_GT (countPixels (frame, { 0, 0, 16, 12 }, [] (juce::Colour c) { return c.getAlpha() > 200; }), 50);
+        }
+    }
+
+    // The meter's frame: the panel just above it (row 47, between the icons) is not the recess.
+    const auto background = decode ("Vorn2_Back_png");
+    EXPECT_LT (countPixels (background, { 300, 47, 85, 1 }, [] (juce::Colour c) { return c.getBrightness() < 0.07f; }), 5);
+    EXPECT_GT (countPixels (background, { 300, 52, 85, 1 }, [] (juce::Colour c) { return c.getBrightness() < 0.07f; }), 60);
 }
