@@ -2,4 +2,18 @@
 if(VORN2_SANITIZE)
     add_compile_options(-fsanitize=${VORN2_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     add_link_options(-fsanitize=${VORN2_SANITIZE})
+
+    # clang links its sanitizer runtime statically into executables only, so a shared object (the
+    # modules, linked with --no-undefined) would be left with the runtime's functions unresolved. Every
+    # target links the runtime as a shared library instead, found again at run time through the
+    # binaries' run path.
+    if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-runtime-dir
+                        OUTPUT_VARIABLE VORN2_SANITIZER_RUNTIME_DIR OUTPUT_STRIP_TRAILING_WHITESPACE)
+        if(NOT IS_DIRECTORY "${VORN2_SANITIZER_RUNTIME_DIR}")
+            message(FATAL_ERROR "VORN2_SANITIZE: ${CMAKE_CXX_COMPILER} names no sanitizer runtime folder "
+                                "('${VORN2_SANITIZER_RUNTIME_DIR}').")
+        endif()
+        add_link_options(-shared-libsan "LINKER:-rpath,${VORN2_SANITIZER_RUNTIME_DIR}")
+    endif()
 endif()
