@@ -27,8 +27,9 @@ namespace
 {
 /** The host's own window, into which the module puts its editor. */
 /** The module's window opens at the scale remembered in the settings file, which the module keeps
-    where every instance on the machine finds it. These tests open it at the default scale and put
-    back what was there before. */
+    where every instance on the machine finds it (or in the user's own file, which falls back to that
+    one, where the user cannot save it). These tests open it at the default scale, stored in the very
+    file the module reads whoever runs them, and put back what was there before. */
 struct RememberedScaleAtDefault : testing::Environment
 {
     juce::File file;
@@ -37,12 +38,15 @@ struct RememberedScaleAtDefault : testing::Environment
 
     void SetUp() override
     {
-        const auto options = GuipluginAudioProcessorEditor::getSettingsOptions();
-        file = options.getDefaultFile();
+        // The all-users file as it is now: opening the settings saves it once where it can be saved,
+        // and the window saves its scale there.
+        file = GuipluginAudioProcessorEditor::getSettingsOptions().getDefaultFile();
         existed = file.existsAsFile() && file.loadFileAsData (previous);
-        juce::PropertiesFile settings (options);
+
+        juce::ApplicationProperties properties;
+        auto& settings = GuipluginAudioProcessorEditor::openSettings (properties);
         settings.setValue ("sizeRatio", 0.75);
-        settings.saveIfNeeded();
+        ASSERT_TRUE (settings.saveIfNeeded()) << "cannot store the window scale in " << settings.getFile().getFullPathName();
     }
 
     void TearDown() override
@@ -50,7 +54,7 @@ struct RememberedScaleAtDefault : testing::Environment
         if (existed)
             file.replaceWithData (previous.getData(), previous.getSize());
         else
-            file.deleteFile();
+            file.deleteFile();   // where the user cannot save it, nothing was written there either
     }
 };
 
