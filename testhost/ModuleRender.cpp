@@ -442,6 +442,16 @@ AAX_Result ModuleInstance::SetBypass (bool on)
     return SetParameter (id, on ? 1.0 : 0.0);
 }
 
+// The process procedure takes the module's own context type, which no host can name: hosts call it
+// through the generic procedure type the description registered it as, with the context's fields in
+// the order described. clang's check of the function type at the call is left out for that one call.
+#if defined (__clang__)
+ #define VORN2_CALLS_MODULE_PROCEDURES __attribute__ ((no_sanitize ("function")))
+#else
+ #define VORN2_CALLS_MODULE_PROCEDURES
+#endif
+
+VORN2_CALLS_MODULE_PROCEDURES
 AAX_Result ModuleInstance::Process (const float* const* input, float* const* output, int numSamples)
 {
     if (mStatus != AAX_SUCCESS || mProcess == nullptr)
