@@ -53,6 +53,12 @@ juce::PropertiesFile::Options GuipluginAudioProcessorEditor::getSettingsOptions(
     return options;
 }
 
+juce::PropertiesFile& GuipluginAudioProcessorEditor::openSettings (juce::ApplicationProperties& properties)
+{
+    properties.setStorageParameters (getSettingsOptions());
+    return *properties.getCommonSettings (true);
+}
+
 void GuipluginAudioProcessorEditor::setSettingsFolderOverride (const juce::File& folder)
 {
     if (folder == juce::File())
@@ -210,8 +216,7 @@ GuipluginAudioProcessorEditor::GuipluginAudioProcessorEditor (GuipluginAudioProc
 
     // Window size. The scale is read before the size limits are set: setting them resizes the empty
     // window, and no layout runs (nor is a scale stored) until the final size is set below.
-    appProperties.setStorageParameters (getSettingsOptions());
-    const auto sizeRatio = sizeRatioFromSetting (appProperties.getCommonSettings (true)->getDoubleValue (sizeRatioKey, defaultSizeRatio));
+    const auto sizeRatio = sizeRatioFromSetting (openSettings (appProperties).getDoubleValue (sizeRatioKey, defaultSizeRatio));
 
     getConstrainer()->setFixedAspectRatio ((double) baseWidth / baseHeight);
     setResizeLimits (minimumWidth, minimumHeight, maximumWidth, maximumHeight);

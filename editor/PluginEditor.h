@@ -79,6 +79,11 @@ public:
     /** The options of the settings file ("Vorn2", suffix "settings", common to all users). */
     static juce::PropertiesFile::Options getSettingsOptions();
 
+    /** Opens the settings through `properties` and answers the file the window reads and writes: the
+        all-users file, or the user's own one (which falls back to the all-users values) where the
+        all-users file cannot be saved. Everything that stores a setting for the window goes through it. */
+    static juce::PropertiesFile& openSettings (juce::ApplicationProperties& properties);
+
     /** Keeps the settings file in `folder` instead of the framework's locations, for every editor
         opened afterwards; an empty juce::File goes back to them. Test runs use this so that parallel
         runs never share one file. Message thread only. */

@@ -11,10 +11,17 @@
 // table of virtual functions refers to them by name, and the link wraps those names (module/CMakeLists.txt)
 // with the functions below. A name that no longer matches fails the link on the unresolved __real_ symbol.
 //
+// The framework's GUI class also answers the host's size query from its editor's bounds; that answer is
+// read under the lock too, through the GUI base it derives from in this module (LockedEffectGUI.h).
+//
 // The last release of a component object deletes it: for the effect-parameters object that deletes the
-// processor, whose parameter tree runs a timer on the message thread. That release, too, runs under the
-// lock; the framework is kept initialised until the lock is given back, because its shut-down (when this
-// was the last object) stops the message thread and must not wait for it while holding the lock.
+// processor, whose parameter tree runs a timer on the message thread. The deletion, too, runs under the
+// lock. It is taken where the object is deleted (CACFUnknown::DeleteSelf, which the release that brought
+// the count to 0 calls), not where a release looks at the count beforehand: two last references dropped
+// on two threads at once cannot both pass it by. The framework is kept initialised until the lock is
+// given back, because its shut-down (when this was the last object) stops the message thread and must
+// not wait for it while holding the lock.
+#include "LockedEffectGUI.h"
 #include "MessageThreadStandIn.h"
 
 #include <juce_events/juce_events.h>
@@ -23,25 +30,34 @@
 #include <ACFUnknown.h>
 #include <CACFUnknown.h>
 
-class AAX_CEffectGUI;
-
 namespace
 {
-/** Holds the message-manager lock while the module's message thread runs; on the way out it keeps the
-    thread's shut-down behind whatever the call created (see keepShutdownOrder). */
-struct ScopedGuiLock
+/** Holds the message-manager lock while the module's message thread runs. */
+struct ScopedMessageManagerLock
 {
-    ScopedGuiLock()
+    ScopedMessageManagerLock()
     {
         if (vorn2::module::isMessageThreadRunning())
             lock = std::make_unique<juce::MessageManagerLock>();
     }
+    std::unique_ptr<juce::MessageManagerLock> lock;
+};
+
+/** The lock for a call that may create framework objects: on the way out it keeps the message
+    thread's shut-down behind whatever the call created (see keepShutdownOrder). */
+struct ScopedGuiLock : ScopedMessageManagerLock
+{
     ~ScopedGuiLock()
     {
         vorn2::module::keepShutdownOrder();
     }
-    std::unique_ptr<juce::MessageManagerLock> lock;
 };
+}
+
+AAX_Result vorn2::module::LockedEffectGUI::GetViewSize (AAX_Point* oEffectViewSize) const
+{
+    const ScopedMessageManagerLock lock;
+    return GetViewSizeUnderLock (oEffectViewSize);
 }
 
 extern "C"
@@ -54,8 +70,8 @@ AAX_Result __wrap__ZN14AAX_CEffectGUI10InitializeEP11IACFUnknown (AAX_CEffectGUI
 AAX_Result __wrap__ZN14AAX_CEffectGUI16SetViewContainerEP11IACFUnknown (AAX_CEffectGUI*, IACFUnknown*);
 AAX_Result __wrap__ZN14AAX_CEffectGUI12UninitializeEv (AAX_CEffectGUI*);
 
-acfUInt32 __real__ZN11CACFUnknown15InternalReleaseEv (CACFUnknown*);
-acfUInt32 __wrap__ZN11CACFUnknown15InternalReleaseEv (CACFUnknown*);
+void __real__ZN11CACFUnknown10DeleteSelfEv (CACFUnknown*);
+void __wrap__ZN11CACFUnknown10DeleteSelfEv (CACFUnknown*);
 
 // AAX_CEffectGUI::Initialize (IACFUnknown*)
 AAX_Result __wrap__ZN14AAX_CEffectGUI10InitializeEP11IACFUnknown (AAX_CEffectGUI* self, IACFUnknown* unknown)
@@ -78,14 +94,11 @@ AAX_Result __wrap__ZN14AAX_CEffectGUI12UninitializeEv (AAX_CEffectGUI* self)
     return __real__ZN14AAX_CEffectGUI12UninitializeEv (self);
 }
 
-// CACFUnknown::InternalRelease()
-acfUInt32 __wrap__ZN11CACFUnknown15InternalReleaseEv (CACFUnknown* self)
+// CACFUnknown::DeleteSelf()
+void __wrap__ZN11CACFUnknown10DeleteSelfEv (CACFUnknown* self)
 {
-    if (self->GetRefCount() != 1)
-        return __real__ZN11CACFUnknown15InternalReleaseEv (self);
-
     const juce::ScopedJuceInitialiser_GUI keepFrameworkUntilUnlocked;
     const ScopedGuiLock lock;
-    return __real__ZN11CACFUnknown15InternalReleaseEv (self);
+    __real__ZN11CACFUnknown10DeleteSelfEv (self);
 }
 }

@@ -1,6 +1,8 @@
 #include "ModuleRender.h"
 
+#include <AAX_CEffectParameters.h>
 #include <AAX_Enums.h>
+#include <AAX_IEffectGUI.h>
 #include <AAX_Errors.h>
 #include <AAX_UIDs.h>
 
@@ -15,14 +17,17 @@ namespace
 {
     std::string text (const char* s) { return s != nullptr ? std::string (s) : std::string(); }
 
+    /** The module's create procedures, each called through the type it was registered with: the
+        framework's create procedures return the object as its effect-parameters class and as its GUI
+        interface. */
+    using CreateEffectParametersProc = AAX_CEffectParameters* (AAX_CALLBACK*) ();
+    using CreateEffectGUIProc = AAX_IEffectGUI* (AAX_CALLBACK*) ();
+
+    /** Takes the host's first reference on a new object, asks it for the interface the host uses and
+        lets its own reference go: the object arrives with no reference yet. */
     template <class T>
-    T* createFromProc (void* proc, const acfIID& iid)
+    T* adoptNewObject (IACFUnknown* unknown, const acfIID& iid)
     {
-        if (proc == nullptr)
-            return nullptr;
-        // A create procedure hands out a new component object whose first base is IACFUnknown, with no
-        // reference yet: the host takes one, asks for the interface it uses and lets its own go.
-        auto* unknown = reinterpret_cast<IACFUnknown* (*)()> (proc)();
         if (unknown == nullptr)
             return nullptr;
         unknown->AddRef();
@@ -31,6 +36,20 @@ namespace
             answer = nullptr;
         unknown->Release();
         return static_cast<T*> (answer);
+    }
+
+    AAX_IACFEffectParameters* createEffectParameters (void* proc)
+    {
+        if (proc == nullptr)
+            return nullptr;
+        return adoptNewObject<AAX_IACFEffectParameters> (reinterpret_cast<CreateEffectParametersProc> (proc)(), IID_IAAXEffectParametersV1);
+    }
+
+    AAX_IACFEffectGUI* createEffectGUI (void* proc)
+    {
+        if (proc == nullptr)
+            return nullptr;
+        return adoptNewObject<AAX_IACFEffectGUI> (reinterpret_cast<CreateEffectGUIProc> (proc)(), IID_IAAXEffectGUIV1);
     }
 
     void putLE32 (std::vector<uint8_t>& out, uint32_t v)
@@ -301,7 +320,7 @@ ModuleInstance::ModuleInstance (ModuleHost& host, int channels, double sampleRat
 
     const auto& procs = host.Effect().procPtrs;
     const auto create = procs.find (kAAX_ProcPtrID_Create_EffectParameters);
-    mEffect = createFromProc<AAX_IACFEffectParameters> (create != procs.end() ? create->second : nullptr, IID_IAAXEffectParametersV1);
+    mEffect = createEffectParameters (create != procs.end() ? create->second : nullptr);
     if (mEffect == nullptr)
         { fail (AAX_ERROR_NULL_OBJECT, "the module created no effect-parameters object"); return; }
 
@@ -423,6 +442,16 @@ AAX_Result ModuleInstance::SetBypass (bool on)
     return SetParameter (id, on ? 1.0 : 0.0);
 }
 
+// The process procedure takes the module's own context type, which no host can name: hosts call it
+// through the generic procedure type the description registered it as, with the context's fields in
+// the order described. clang's check of the function type at the call is left out for that one call.
+#if defined (__clang__)
+ #define VORN2_CALLS_MODULE_PROCEDURES __attribute__ ((no_sanitize ("function")))
+#else
+ #define VORN2_CALLS_MODULE_PROCEDURES
+#endif
+
+VORN2_CALLS_MODULE_PROCEDURES
 AAX_Result ModuleInstance::Process (const float* const* input, float* const* output, int numSamples)
 {
     if (mStatus != AAX_SUCCESS || mProcess == nullptr)
@@ -495,7 +524,7 @@ AAX_Result ModuleInstance::OpenGUI()
         return AAX_SUCCESS;
     const auto& procs = mHost.Effect().procPtrs;
     const auto create = procs.find (kAAX_ProcPtrID_Create_EffectGUI);
-    mGUI = createFromProc<AAX_IACFEffectGUI> (create != procs.end() ? create->second : nullptr, IID_IAAXEffectGUIV1);
+    mGUI = createEffectGUI (create != procs.end() ? create->second : nullptr);
     if (mGUI == nullptr)
         return AAX_ERROR_NULL_OBJECT;
     return mGUI->Initialize (mUnknown.get());

@@ -97,10 +97,12 @@ int runShow (const std::vector<std::string>& args, std::ostream& out, std::ostre
     if (display == nullptr || *display == 0)
         throw RunError ("show: no display to open the window on (set DISPLAY, or run it under xvfb-run)");
 
-    // The window opens at the remembered scale, so a scale asked for becomes the remembered one.
+    // The window opens at the remembered scale, so a scale asked for becomes the remembered one, in the
+    // file the window reads (the user's own where the all-users one cannot be saved).
     if (options.scale.has_value())
     {
-        juce::PropertiesFile settingsFile (GuipluginAudioProcessorEditor::getSettingsOptions());
+        juce::ApplicationProperties properties;
+        auto& settingsFile = GuipluginAudioProcessorEditor::openSettings (properties);
         settingsFile.setValue ("sizeRatio", GuipluginAudioProcessorEditor::sizeRatioFromSetting (*options.scale));
         if (! settingsFile.saveIfNeeded())
             throw RunError ("show: cannot store the window scale in " + settingsFile.getFile().getFullPathName().toStdString());

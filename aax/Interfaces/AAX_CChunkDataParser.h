@@ -31,13 +31,14 @@ enum AAX_EChunkValueType : int32_t
 /** How far ParseChunk got with a record. */
 enum AAX_EChunkParseResult : int32_t
 {
-    /** Every byte of the data area was read as entries. */
+    /** Every byte of the data area was read as entries (an entry with a tag of no known type is
+        kept without a value). */
     AAX_eChunkParseResult_Whole   = 0,
     /** No entries: the data area is 4 bytes or less, or does not begin with the marker. */
     AAX_eChunkParseResult_NoData  = 1,
     /** The record could not be read whole: a size that is negative or beyond the record, a text
-        without its terminating zero, a value running past the end, or a tag whose value length is
-        unknown. Whatever entries were read are kept, but they are not the record's content. */
+        without its terminating zero, or a value running past the end. Whatever entries were read are
+        kept, but they are not the record's content. */
     AAX_eChunkParseResult_Damaged = 2
 };
 

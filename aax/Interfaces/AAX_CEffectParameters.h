@@ -160,7 +160,8 @@ protected:
     AAX_IController* mController = nullptr;
     AAX_ITransport* mTransport = nullptr;
     AAX_IAutomationDelegate* mAutomationDelegate = nullptr;
-    /** Serialises the chunk operations, which may come on different host threads. */
+    /** Serialises the chunk operations, which may come on different host threads, with Initialize
+        and Uninitialize, which make and delete the parameters a restore sets. */
     mutable std::recursive_mutex mChunkLock;
 
 private:

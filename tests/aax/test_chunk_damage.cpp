@@ -1,4 +1,4 @@
-// Damaged 0x656C636Bu chunks from saved projects: every truncation, flipped bytes, long names, bad tags,
+// Damaged 0x656C636Bu chunks from saved projects: every truncation, flipped bytes, long names, unknown tags,
 // a missing marker, impossible sizes and values no parameter can take. None may crash or read past
 // the record (run this under AddressSanitizer and UndefinedBehaviorSanitizer), and a chunk that
 // cannot be read whole, or that carries such a value, changes nothing.
@@ -174,11 +174,16 @@ TEST_F (DamagedChunks, flipped_bytes_never_half_apply_a_chunk_it_rejects)
             if (result == AAX_ERROR_MALFORMED_CHUNK)
                 ExpectUnchanged (what);
 
-            const bool inMarker = position < 4;
-            const bool inTagStart = std::find (tagOffsets.begin(), tagOffsets.end(), position) != tagOffsets.end();
+            if (position < 4)
+                ExpectUnchanged (what + " (marker)");
 
-            if (inMarker || inTagStart)
-                ExpectUnchanged (what + " (marker or tag)");
+            // A tag of no known type leaves its own parameter alone.
+            const auto tag = std::find (tagOffsets.begin(), tagOffsets.end(), position);
+            if (tag != tagOffsets.end())
+            {
+                const auto entry = (size_t) (tag - tagOffsets.begin());
+                EXPECT_EQ (values[entry], (float) stateB[entry]) << what << " (tag)";
+            }
         }
     }
 }
@@ -213,14 +218,44 @@ TEST_F (DamagedChunks, names_without_an_end_apply_nothing)
     EXPECT_EQ (Values(), AsFloats (stateA));
 }
 
-TEST_F (DamagedChunks, unknown_tags_apply_nothing)
+TEST_F (DamagedChunks, unknown_tags_are_passed_over_and_the_known_entries_restored)
 {
+    // An entry of a tag no reader knows keeps no value; reading goes on at its value start, so the
+    // entries around it are read as written.
+    const Bytes zEntry { 'z', '_', 'N', 'e', 'w', 0, 0, 0 };
+    auto insertedAt = [&] (size_t offset, const Bytes& extra)
+    {
+        Bytes data = saved;
+        data.insert (data.begin() + (long) offset, extra.begin(), extra.end());
+        return data;
+    };
+
+    struct Case { const char* what; Bytes data; };
+    const Case cases[] = {
+        { "one trailing zero byte", insertedAt (saved.size(), { 0 }) },
+        { "four trailing zero bytes", insertedAt (saved.size(), { 0, 0, 0, 0 }) },
+        { "a z_ entry before the first", insertedAt (tagOffsets[0], zEntry) },
+        { "a z_ entry between two", insertedAt (tagOffsets[2], zEntry) },
+        { "a z_ entry after the last", insertedAt (saved.size(), zEntry) },
+        { "a tag of one character", insertedAt (tagOffsets[1], { 'q', 0, 0, 0 }) },
+    };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (Restore (c.data), AAX_SUCCESS) << c.what;
+        EXPECT_EQ (Values(), AsFloats (stateA)) << c.what;
+    }
+
+    // The entry whose tag is unknown restores nothing; the others are restored. (The values of state
+    // A each hold a zero byte early, so the reader is back on the entries right after them.)
     for (char tag : { 'z', 'D', '\x01', 'x' })
     {
-        Bytes bad = saved;
-        bad[tagOffsets[1]] = (unsigned char) tag;
-        EXPECT_EQ (Restore (bad), AAX_ERROR_MALFORMED_CHUNK) << (int) tag;
-        ExpectUnchanged (std::string ("tag ") + tag);
+        Bytes data = saved;
+        data[tagOffsets[1]] = (unsigned char) tag;
+        EXPECT_EQ (Restore (data), AAX_SUCCESS) << (int) tag;
+        auto expected = AsFloats (stateA);
+        expected[1] = (float) stateB[1];
+        EXPECT_EQ (Values(), expected) << "tag " << (int) tag;
     }
 }
 
@@ -308,10 +343,14 @@ TEST (ChunkReader, random_and_mutated_records_are_read_within_their_bounds)
         ASSERT_TRUE (result == AAX_eChunkParseResult_Whole || result == AAX_eChunkParseResult_NoData
                      || result == AAX_eChunkParseResult_Damaged);
 
-        if (result == AAX_eChunkParseResult_Whole)
+        const auto& entries = parser.GetEntries();
+        const bool allKnown = std::none_of (entries.begin(), entries.end(),
+                                            [] (const AAX_SChunkValue& e) { return e.mType == AAX_eChunkValueType_Unknown; });
+
+        if (result == AAX_eChunkParseResult_Whole && allKnown)
         {
-            // read whole means every byte was taken up by an entry: the same entries need exactly
-            // as many bytes again, and can be written back
+            // read whole with known entries only means every byte was taken up by an entry: the same
+            // entries need exactly as many bytes again, and can be written back
             ASSERT_EQ (parser.ComputeChunkSize(), (int32_t) data.size());
             Record rewritten (data.size());
             ASSERT_EQ (parser.GetChunkData (rewritten.Get()), AAX_SUCCESS);

@@ -200,7 +200,7 @@ TEST (ChunkFormat, tags_are_known_by_their_first_character)
     EXPECT_EQ (parser.GetEntries()[0].mType, AAX_eChunkValueType_Double);
 }
 
-TEST (ChunkFormat, unknown_tag_keeps_an_empty_entry_and_marks_the_chunk_unreadable)
+TEST (ChunkFormat, unknown_tag_keeps_an_empty_entry_and_reading_goes_on)
 {
     // "z_Zed" then an int32 entry; reading goes on at the value start of the unknown entry, which
     // here is exactly where the next entry begins.
@@ -208,7 +208,7 @@ TEST (ChunkFormat, unknown_tag_keeps_an_empty_entry_and_marks_the_chunk_unreadab
     Record record = Record::WithData (data);
     AAX_CChunkDataParser parser;
 
-    EXPECT_EQ (parser.ParseChunk (record.Get()), AAX_eChunkParseResult_Damaged);
+    EXPECT_EQ (parser.ParseChunk (record.Get()), AAX_eChunkParseResult_Whole);
     ASSERT_EQ (parser.GetEntries().size(), 2u);
     EXPECT_EQ (parser.GetEntries()[0].mType, AAX_eChunkValueType_Unknown);
     EXPECT_STREQ (parser.GetEntries()[0].mName.Get(), "Zed");

@@ -375,7 +375,7 @@ TEST_F (EditorWindow, WiresTheButtonsTheDivisionBoxAndTheTwoValueSlidersBothWays
         gestures.begun.clear();
         gestures.ended.clear();
         button->triggerClick();
-        ASSERT_TRUE (runUntil ([&] { return parameterValue (processor, id) == 1.0f; }));
+        ASSERT_TRUE (runUntil ([&, id = id] { return parameterValue (processor, id) == 1.0f; }));
         EXPECT_TRUE (button->getToggleState());
         EXPECT_EQ (gestures.begun, juce::Array<int> { index });
         EXPECT_EQ (gestures.ended, juce::Array<int> { index });

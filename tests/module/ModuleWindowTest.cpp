@@ -6,7 +6,13 @@
 
 #include <AAX_Errors.h>
 
+#include <AAX_CEffectParameters.h>
+#include <AAX_UIDs.h>
+
 #include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <functional>
 #include <chrono>
 #include <cstdlib>
@@ -27,8 +33,9 @@ namespace
 {
 /** The host's own window, into which the module puts its editor. */
 /** The module's window opens at the scale remembered in the settings file, which the module keeps
-    where every instance on the machine finds it. These tests open it at the default scale and put
-    back what was there before. */
+    where every instance on the machine finds it (or in the user's own file, which falls back to that
+    one, where the user cannot save it). These tests open it at the default scale, stored in the very
+    file the module reads whoever runs them, and put back what was there before. */
 struct RememberedScaleAtDefault : testing::Environment
 {
     juce::File file;
@@ -37,12 +44,15 @@ struct RememberedScaleAtDefault : testing::Environment
 
     void SetUp() override
     {
-        const auto options = GuipluginAudioProcessorEditor::getSettingsOptions();
-        file = options.getDefaultFile();
+        // The all-users file as it is now: opening the settings saves it once where it can be saved,
+        // and the window saves its scale there.
+        file = GuipluginAudioProcessorEditor::getSettingsOptions().getDefaultFile();
         existed = file.existsAsFile() && file.loadFileAsData (previous);
-        juce::PropertiesFile settings (options);
+
+        juce::ApplicationProperties properties;
+        auto& settings = GuipluginAudioProcessorEditor::openSettings (properties);
         settings.setValue ("sizeRatio", 0.75);
-        settings.saveIfNeeded();
+        ASSERT_TRUE (settings.saveIfNeeded()) << "cannot store the window scale in " << settings.getFile().getFullPathName();
     }
 
     void TearDown() override
@@ -50,7 +60,7 @@ struct RememberedScaleAtDefault : testing::Environment
         if (existed)
             file.replaceWithData (previous.getData(), previous.getSize());
         else
-            file.deleteFile();
+            file.deleteFile();   // where the user cannot save it, nothing was written there either
     }
 };
 
@@ -296,6 +306,96 @@ TEST_F (ModuleWindow, AKnobDraggedInTheWindowReachesTheHostAsAGesture)
     EXPECT_EQ (host->LiveObjects(), 0);
     const auto problems = problemsBesideTheContainer (*host);
     EXPECT_TRUE (problems.empty()) << (problems.empty() ? "" : problems.front());
+}
+
+namespace
+{
+/** A host view container that holds the thread attaching it inside its first query until let go: the
+    module attaches a view with the message-manager lock held, so meanwhile nothing else in the module
+    gets that lock. */
+class HeldViewContainer : public testhost::HostViewContainer
+{
+public:
+    using HostViewContainer::HostViewContainer;
+
+    acfResult ACFMETHODCALLTYPE QueryInterface (const acfIID& iid, void** ppOut) override
+    {
+        std::unique_lock<std::mutex> lock (mutex);
+        if (! entered)
+        {
+            entered = true;
+            changed.notify_all();
+            changed.wait (lock, [this] { return released; });
+        }
+        lock.unlock();
+        return HostViewContainer::QueryInterface (iid, ppOut);
+    }
+
+    void waitUntilEntered()
+    {
+        std::unique_lock<std::mutex> lock (mutex);
+        changed.wait (lock, [this] { return entered; });
+    }
+
+    void release()
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        released = true;
+        changed.notify_all();
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool entered = false, released = false;
+};
+}
+
+TEST_F (ModuleWindow, AnObjectWhoseLastTwoReferencesGoAtOnceIsDeletedOnlyUnderTheMessageManagerLock)
+{
+    // While a view is being attached (the lock held by the attaching thread), an effect-parameters
+    // object loses its last two references on two threads at once. Whichever release brings the count
+    // to 0, the object may go only once the lock is free.
+    testhost::ModuleInstance instance (*host, 2, 48000.0);
+    ASSERT_EQ (instance.Status(), AAX_SUCCESS) << instance.StatusText();
+    ASSERT_EQ (instance.OpenGUI(), AAX_SUCCESS);
+
+    using CreateEffectParameters = AAX_CEffectParameters* (*)();
+    const auto create = reinterpret_cast<CreateEffectParameters> (host->Effect().procPtrs.at (kAAX_ProcPtrID_Create_EffectParameters));
+    const int before = host->LiveObjects();
+
+    for (int round = 0; round < 8; ++round)
+    {
+        SCOPED_TRACE (round);
+        IACFUnknown* object = create();
+        ASSERT_NE (object, nullptr);
+        object->AddRef();
+        object->AddRef();
+
+        HeldViewContainer container (hostWindow.window);
+        std::thread attaching ([&] { EXPECT_EQ (instance.AttachView (container), AAX_SUCCESS); });
+        container.waitUntilEntered();
+
+        std::atomic<int> ready { 0 };
+        auto dropOne = [&]
+        {
+            ++ready;
+            while (ready.load() < 2)
+                std::this_thread::yield();
+            object->Release();
+        };
+        std::thread one (dropOne), two (dropOne);
+        std::this_thread::sleep_for (std::chrono::milliseconds (50));
+        EXPECT_EQ (host->LiveObjects(), before + 1) << "the object was deleted while another thread held the lock";
+
+        container.release();
+        attaching.join();
+        one.join();
+        two.join();
+        EXPECT_EQ (host->LiveObjects(), before);
+        ASSERT_EQ (instance.DetachView(), AAX_SUCCESS);
+    }
+    instance.CloseGUI();
 }
 
 TEST_F (ModuleWindow, ResizingTheEditorAsksTheHostForTheNewSize)

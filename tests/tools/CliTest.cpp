@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 namespace
@@ -189,4 +190,112 @@ TEST_F (CliTest, BadInputGetsOneClearLineAndWritesNothing)
 
     EXPECT_EQ (dir.findChildFiles (juce::File::findFiles, false, "*", juce::File::FollowSymlinks::no).size(), 3)
         << "no temporary file is left behind";
+}
+
+namespace
+{
+/** A WAV file put together chunk by chunk, so that each header can tell what it likes. */
+struct WavBytes
+{
+    juce::MemoryBlock bytes;
+
+    WavBytes& text (const char* fourCharacters) { bytes.append (fourCharacters, 4); return *this; }
+    WavBytes& u32 (uint32_t v) { const uint8_t b[] = { (uint8_t) v, (uint8_t) (v >> 8), (uint8_t) (v >> 16), (uint8_t) (v >> 24) }; bytes.append (b, 4); return *this; }
+    WavBytes& u16 (uint16_t v) { const uint8_t b[] = { (uint8_t) v, (uint8_t) (v >> 8) }; bytes.append (b, 2); return *this; }
+    WavBytes& zeros (size_t n) { std::vector<char> z (n, 0); bytes.append (z.data(), n); return *this; }
+    WavBytes& format (uint32_t sampleRate, uint16_t channels = 2)
+    {
+        return text ("fmt ").u32 (16).u16 (1).u16 (channels).u32 (sampleRate).u32 (sampleRate * channels * 2).u16 ((uint16_t) (channels * 2)).u16 (16);
+    }
+    /** RIFF header whose size covers whatever follows (`extra` bytes claimed beyond it). */
+    static WavBytes riff (const WavBytes& body, uint32_t extra = 0)
+    {
+        WavBytes w;
+        w.text ("RIFF").u32 ((uint32_t) body.bytes.getSize() + 4 + extra).text ("WAVE");
+        w.bytes.append (body.bytes.getData(), body.bytes.getSize());
+        return w;
+    }
+};
+
+/** An AIFF file with a sound-data chunk claiming `claimed` bytes and holding `held`. */
+juce::MemoryBlock aiffClaiming (uint32_t claimed, size_t held)
+{
+    juce::MemoryOutputStream out;
+    out.write ("FORM", 4);
+    out.writeIntBigEndian ((int) (4 + 26 + 16 + held));
+    out.write ("AIFF", 4);
+    out.write ("COMM", 4);
+    out.writeIntBigEndian (18);
+    out.writeShortBigEndian (2);
+    out.writeIntBigEndian ((int) (held / 4));
+    out.writeShortBigEndian (16);
+    const uint8_t rate48k[10] = { 0x40, 0x0e, 0xbb, 0x80, 0, 0, 0, 0, 0, 0 };   // 80-bit extended 48000
+    out.write (rate48k, 10);
+    out.write ("SSND", 4);
+    out.writeIntBigEndian ((int) claimed);
+    out.writeIntBigEndian (0);
+    out.writeIntBigEndian (0);
+    std::vector<char> zeros (held, 0);
+    out.write (zeros.data(), held);
+    return out.getMemoryBlock();
+}
+} // namespace
+
+TEST_F (CliTest, BadInputFilesAreRefusedBeforeTheyAreRead)
+{
+    WavBytes claimsTwoGigabytes;
+    claimsTwoGigabytes.format (48000).text ("data").u32 (0x80000000u).zeros (400);
+    WavBytes valid;
+    valid.format (48000).text ("data").u32 (400).zeros (400);
+
+    struct FileCase { const char* name; juce::MemoryBlock bytes; const char* message; };
+    const FileCase files[] = {
+        { "huge-claim.wav", WavBytes::riff (claimsTwoGigabytes).bytes, "its header claims 2147483648 bytes of audio where only 400 follow" },
+        { "huge-riff.wav", WavBytes::riff (claimsTwoGigabytes, 0x7ffff000u).bytes, "its header claims 2147483648 bytes of audio where only 400 follow" },
+        { "huge-list.wav", WavBytes::riff (WavBytes().format (48000).text ("LIST").u32 (0x7fffffffu).zeros (16)).bytes, "'LIST' chunk claims" },
+        { "cut-in-riff.wav", juce::MemoryBlock (WavBytes::riff (valid).bytes.getData(), 10), "ends inside its header" },
+        { "cut-in-chunk.wav", juce::MemoryBlock (WavBytes::riff (valid).bytes.getData(), 16), "ends inside a chunk header" },
+        { "cut-in-format.wav", juce::MemoryBlock (WavBytes::riff (valid).bytes.getData(), 30), "its 'fmt ' chunk claims 16 bytes where only 10 follow" },
+        { "no-data.wav", WavBytes::riff (WavBytes().format (48000)).bytes, "has no audio data chunk" },
+        { "no-format.wav", WavBytes::riff (WavBytes().text ("data").u32 (400).zeros (400)).bytes, "has no format chunk" },
+        { "no-frames.wav", WavBytes::riff (WavBytes().format (48000).text ("data").u32 (0)).bytes, "holds no audio frames" },
+        { "gigahertz.wav", WavBytes::riff (WavBytes().format (1070000000u).text ("data").u32 (400).zeros (400)).bytes, "has a sample rate of 1070000000 Hz" },
+        { "too-slow.wav", WavBytes::riff (WavBytes().format (4000).text ("data").u32 (400).zeros (400)).bytes, "has a sample rate of 4000 Hz" },
+        { "huge-claim.aiff", aiffClaiming (0x80000000u, 400), "its header claims 2147483648 bytes of audio where only 408 follow" },
+        { "state-too-large.bin", juce::MemoryBlock ((size_t) (1 << 20) + 1, true), "" },
+    };
+    for (const auto& f : files)
+        ASSERT_TRUE (dir.getChildFile (f.name).replaceWithData (f.bytes.getData(), f.bytes.getSize()));
+    ASSERT_TRUE (dir.getChildFile ("folder").createDirectory());
+    ASSERT_EQ (mkfifo (dir.getChildFile ("fifo").getFullPathName().toRawUTF8(), 0600), 0);
+
+    struct Case { juce::StringArray args; const char* message; };
+    std::vector<Case> cases;
+    for (const auto& f : files)
+        if (juce::String (f.name).endsWith (".wav") || juce::String (f.name).endsWith (".aiff"))
+            cases.push_back ({ { "--in", f.name }, f.message });
+    cases.push_back ({ { "--in", "folder" }, "is a folder" });
+    cases.push_back ({ { "--in", "fifo" }, "is not a regular file" });
+    cases.push_back ({ { "--in", "/dev/zero" }, "is not a regular file" });
+    cases.push_back ({ { "--state-in", "/dev/zero" }, "is not a regular file" });
+    cases.push_back ({ { "--state-in", "fifo" }, "is not a regular file" });
+    cases.push_back ({ { "--state-in", "folder" }, "is a folder" });
+    cases.push_back ({ { "--state-in", "state-too-large.bin" }, "is larger than 1048576 bytes" });
+
+    for (const auto& c : cases)
+    {
+        auto args = juce::StringArray { "render", "--out", "out.wav", "--seconds", "0.05" };
+        args.addArray (c.args);
+        const auto r = runVorn2 (args, dir);
+        EXPECT_EQ (r.exitCode, 1) << args.joinIntoString (" ") << "\n" << r.output;
+        EXPECT_TRUE (r.output.contains (c.message)) << args.joinIntoString (" ") << "\n" << r.output;
+        EXPECT_EQ (r.output.trim().upToFirstOccurrenceOf ("\n", false, false), r.output.trim()) << "one line: " << r.output;
+        EXPECT_FALSE (dir.getChildFile ("out.wav").exists()) << args.joinIntoString (" ");
+    }
+
+    // The checks pass a sound file through unchanged.
+    ASSERT_TRUE (dir.getChildFile ("valid.wav").replaceWithData (WavBytes::riff (valid).bytes.getData(), WavBytes::riff (valid).bytes.getSize()));
+    const auto r = runVorn2 ({ "render", "--in", "valid.wav", "--out", "out.wav" }, dir);
+    EXPECT_EQ (r.exitCode, 0) << r.output;
+    EXPECT_TRUE (r.output.contains ("rendered 100 frames")) << r.output;
 }

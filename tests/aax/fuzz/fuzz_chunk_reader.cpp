@@ -2,7 +2,8 @@
 //   first byte even: the rest is the data area, and the size field says so;
 //   first byte odd:  the next 4 bytes are the size field (any value), the rest is the data area.
 // The record's memory ends exactly at the data area, so AddressSanitizer sees any read past it.
-// A record read whole must need exactly its own size again and be writable back.
+// A record read whole with known entries only must need exactly its own size again and be writable
+// back. (An entry of an unknown tag has no value to write back.)
 #include "AAX_CChunkDataParser.h"
 #include "AAX_Errors.h"
 
@@ -53,7 +54,11 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* input, size_t length)
         parser.GetString (entry.mName.Get(), &asText);
     }
 
-    if (result == AAX_eChunkParseResult_Whole)
+    bool allKnown = true;
+    for (const auto& entry : parser.GetEntries())
+        allKnown = allKnown && entry.mType != AAX_eChunkValueType_Unknown;
+
+    if (result == AAX_eChunkParseResult_Whole && allKnown)
     {
         const int32_t size = parser.ComputeChunkSize();
 

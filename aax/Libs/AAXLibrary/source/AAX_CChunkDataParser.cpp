@@ -220,7 +220,6 @@ AAX_EChunkParseResult AAX_CChunkDataParser::Parse (const AAX_SPlugInChunk* chunk
     if (size <= sizeof (kMarker) || std::memcmp (data, kMarker, sizeof (kMarker)) != 0)
         return AAX_eChunkParseResult_NoData;
 
-    AAX_EChunkParseResult result = AAX_eChunkParseResult_Whole;
     size_t position = sizeof (kMarker);
 
     while (position < size)
@@ -281,10 +280,10 @@ AAX_EChunkParseResult AAX_CChunkDataParser::Parse (const AAX_SPlugInChunk* chunk
             }
 
             default:
-                // The value length of an unknown tag is unknown: the entry is kept without a value
-                // and reading goes on at its value start, but the record cannot count as read whole.
+                // A tag of a later writer (or a zero byte of padding): the entry is kept without a
+                // value and reading goes on at its value start, so that the entries around it are
+                // still read.
                 entry.mType = AAX_eChunkValueType_Unknown;
-                result = AAX_eChunkParseResult_Damaged;
                 break;
         }
 
@@ -298,7 +297,7 @@ AAX_EChunkParseResult AAX_CChunkDataParser::Parse (const AAX_SPlugInChunk* chunk
         position = next;
     }
 
-    return result;
+    return AAX_eChunkParseResult_Whole;
 }
 
 //==============================================================================

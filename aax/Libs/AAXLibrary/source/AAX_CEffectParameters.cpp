@@ -123,6 +123,9 @@ acfResult AAX_CEffectParameters::InternalQueryInterface (const acfIID& iid, void
 
 void AAX_CEffectParameters::TearDown()
 {
+    // Not while a chunk is restored: the restore holds the parameters it sets.
+    std::lock_guard<std::recursive_mutex> lock (mChunkLock);
+
     mParameterManager.RemoveAllParameters();
     mParameterManager.SetAutomationDelegate (nullptr);
     mPacketDispatcher.Reset();
@@ -145,6 +148,9 @@ AAX_Result AAX_CEffectParameters::Initialize (IACFUnknown* iController)
 {
     return Guarded ([&]
     {
+        // The parameters are made here; a chunk restored meanwhile waits for all of them.
+        std::lock_guard<std::recursive_mutex> lock (mChunkLock);
+
         // A second Initialize without Uninitialize must not leave the first one's parameters and
         // wrappers behind.
         if (mController != nullptr || mAutomationDelegate != nullptr || mTransport != nullptr
@@ -624,10 +630,13 @@ AAX_Result AAX_CEffectParameters::SetChunk (AAX_CTypeID iChunkID, const AAX_SPlu
             return (AAX_Result) AAX_ERROR_INVALID_CHUNK_ID;
 
         // Read and check everything first; only a chunk read whole with values every parameter can
-        // take is applied, and it is applied outside the lock, since each value travels to the host.
+        // take is applied. The lock is held to the end: the parameters set are the ones checked (no
+        // Uninitialize or Initialize deletes them meanwhile), and a second restore waits for this one
+        // instead of mixing its values into it. The host answers each set-value request with an
+        // update, which takes no lock here, whether it comes at once or later.
+        std::lock_guard<std::recursive_mutex> lock (mChunkLock);
         std::vector<PendingRestore> pending;
         {
-            std::lock_guard<std::recursive_mutex> lock (mChunkLock);
 
             if (mChunkData.ParseChunk (iChunk) == AAX_eChunkParseResult_Damaged)
                 return (AAX_Result) AAX_ERROR_MALFORMED_CHUNK;

@@ -1,0 +1,190 @@
+#include "InputFiles.h"
+
+#include "CommandLine.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vorn2::cli
+{
+namespace
+{
+std::string quoted (const juce::File& file) { return "'" + file.getFullPathName().toStdString() + "'"; }
+
+std::optional<std::string> problemWithStat (const struct stat& info)
+{
+    if (S_ISDIR (info.st_mode))
+        return std::string ("it is a folder");
+    if (! S_ISREG (info.st_mode))
+        return std::string ("it is not a regular file");
+    return std::nullopt;
+}
+
+/** The chunk headers of one file, read one by one; nothing is read beyond what is asked. */
+class ChunkReader
+{
+public:
+    explicit ChunkReader (const juce::File& file) : stream (file) {}
+
+    bool opened() const { return stream.openedOk(); }
+    int64_t size() { return stream.getTotalLength(); }
+
+    bool readAt (int64_t position, uint8_t* into, int bytes)
+    {
+        return stream.setPosition (position) && stream.read (into, bytes) == bytes;
+    }
+
+private:
+    juce::FileInputStream stream;
+};
+
+uint32_t littleEndian32 (const uint8_t* p) { return (uint32_t) p[0] | ((uint32_t) p[1] << 8) | ((uint32_t) p[2] << 16) | ((uint32_t) p[3] << 24); }
+uint64_t littleEndian64 (const uint8_t* p) { return (uint64_t) littleEndian32 (p) | ((uint64_t) littleEndian32 (p + 4) << 32); }
+uint32_t bigEndian32 (const uint8_t* p) { return ((uint32_t) p[0] << 24) | ((uint32_t) p[1] << 16) | ((uint32_t) p[2] << 8) | (uint32_t) p[3]; }
+
+std::string chunkName (const uint8_t* id)
+{
+    std::string name;
+    for (int i = 0; i < 4; ++i)
+        name += (id[i] >= 0x20 && id[i] < 0x7f) ? (char) id[i] : '?';
+    return name;
+}
+
+std::string claims (uint64_t claimed, const char* what, int64_t held)
+{
+    return "claims " + std::to_string (claimed) + " bytes" + what + " where only " + std::to_string (held) + " follow";
+}
+} // namespace
+
+std::optional<std::string> problemWithRegularFile (const juce::File& file)
+{
+    struct stat info {};
+    if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0)
+        return std::string (errno == ENOENT ? "no such file" : std::strerror (errno));
+    return problemWithStat (info);
+}
+
+std::vector<uint8_t> readSmallRegularFile (const juce::File& file, int64_t maximumBytes)
+{
+    // Opened without blocking, so that a FIFO put where a file was expected is refused, not waited on;
+    // the checks are made on what was opened.
+    const int fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        throw RunError ("cannot read " + quoted (file) + ": " + (errno == ENOENT ? "no such file" : std::strerror (errno)));
+
+    struct Closer { int fd; ~Closer() { ::close (fd); } } closer { fd };
+    struct stat info {};
+    if (::fstat (fd, &info) != 0)
+        throw RunError ("cannot read " + quoted (file) + ": " + std::strerror (errno));
+    if (const auto problem = problemWithStat (info))
+        throw RunError ("cannot read " + quoted (file) + ": " + *problem);
+    if (info.st_size > maximumBytes)
+        throw RunError ("cannot read " + quoted (file) + ": it is larger than " + std::to_string (maximumBytes) + " bytes");
+
+    // The file may grow while it is read: never more than the cap.
+    std::vector<uint8_t> bytes ((size_t) maximumBytes + 1);
+    size_t filled = 0;
+    while (filled < bytes.size())
+    {
+        const auto n = ::read (fd, bytes.data() + filled, bytes.size() - filled);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw RunError ("cannot read " + quoted (file) + ": " + std::strerror (errno));
+        if (n == 0)
+            break;
+        filled += (size_t) n;
+    }
+    if ((int64_t) filled > maximumBytes)
+        throw RunError ("cannot read " + quoted (file) + ": it is larger than " + std::to_string (maximumBytes) + " bytes");
+    bytes.resize (filled);
+    return bytes;
+}
+
+std::optional<std::string> problemWithAudioFileLayout (const juce::File& file)
+{
+    ChunkReader reader (file);
+    if (! reader.opened())
+        return std::string ("it cannot be opened");
+
+    const int64_t fileSize = reader.size();
+    uint8_t header[12] {};
+    const auto start = (int) std::min<int64_t> (fileSize, 12);
+    if (! reader.readAt (0, header, start))
+        return std::string ("it cannot be read");
+
+    const bool knownStart = start >= 4 && (std::memcmp (header, "RIFF", 4) == 0 || std::memcmp (header, "RF64", 4) == 0
+                                           || std::memcmp (header, "FORM", 4) == 0);
+    if (! knownStart)
+        return std::string ("it is not a WAV or AIFF file");
+    if (start < 12)
+        return std::string ("it ends inside its header");
+
+    const bool riff = std::memcmp (header, "RIFF", 4) == 0 && std::memcmp (header + 8, "WAVE", 4) == 0;
+    const bool rf64 = std::memcmp (header, "RF64", 4) == 0 && std::memcmp (header + 8, "WAVE", 4) == 0;
+    const bool aiff = std::memcmp (header, "FORM", 4) == 0
+                      && (std::memcmp (header + 8, "AIFF", 4) == 0 || std::memcmp (header + 8, "AIFC", 4) == 0);
+    if (! riff && ! rf64 && ! aiff)
+        return std::string ("it is not a WAV or AIFF file");
+
+    // The chunks lie within the outer chunk, and within the file.
+    const uint64_t outerSize = aiff ? bigEndian32 (header + 4) : littleEndian32 (header + 4);
+    const int64_t end = rf64 ? fileSize : (int64_t) std::min<uint64_t> ((uint64_t) fileSize, 8 + outerSize);
+
+    bool formatFound = false, dataFound = false;
+    uint64_t dataBytes = 0, rf64DataBytes = 0;
+    int64_t position = 12;
+
+    while (position < end)
+    {
+        uint8_t chunk[8] {};
+        if (end - position < 8 || ! reader.readAt (position, chunk, 8))
+            return std::string ("it ends inside a chunk header");
+
+        const int64_t held = end - position - 8;
+        uint64_t size = aiff ? bigEndian32 (chunk + 4) : littleEndian32 (chunk + 4);
+        const bool isData = std::memcmp (chunk, aiff ? "SSND" : "data", 4) == 0;
+        const bool isFormat = std::memcmp (chunk, aiff ? "COMM" : "fmt ", 4) == 0;
+
+        if (rf64 && std::memcmp (chunk, "ds64", 4) == 0)
+        {
+            uint8_t sizes[16] {};
+            if (size < 16 || held < 16 || ! reader.readAt (position + 8, sizes, 16))
+                return std::string ("it ends inside its header");
+            rf64DataBytes = littleEndian64 (sizes + 8);
+        }
+        if (rf64 && isData && size == 0xffffffffu)
+            size = rf64DataBytes;
+
+        if (size > (uint64_t) held)
+        {
+            if (isData)
+                return "its header " + claims (size, " of audio", held);
+            return "its '" + chunkName (chunk) + "' chunk " + claims (size, "", held);
+        }
+
+        if (isFormat)
+            formatFound = true;
+        if (isData && ! dataFound)
+        {
+            dataFound = true;
+            // An AIFF sound-data chunk starts with its offset and block size.
+            dataBytes = aiff ? (size >= 8 ? size - 8 : 0) : size;
+        }
+
+        // Chunks are padded to an even length; the pad byte of the last one may be missing.
+        position += 8 + (int64_t) size + (int64_t) (size & 1);
+    }
+
+    if (! formatFound)
+        return std::string ("it has no format chunk");
+    if (! dataFound)
+        return std::string ("it has no audio data chunk");
+    if (dataBytes == 0)
+        return std::string ("it holds no audio frames");
+    return std::nullopt;
+}
+} // namespace vorn2::cli
