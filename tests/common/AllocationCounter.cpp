@@ -3,10 +3,35 @@
 #include <cstdlib>
 #include <new>
 
+// clang's static ThreadSanitizer runtime defines the global allocator itself, so a second definition
+// here would not link: there the runtime's allocation hook does the counting instead.
+#if defined (__clang__) && defined (__has_feature)
+ #if __has_feature (thread_sanitizer)
+  #define VORN2_COUNT_THROUGH_SANITIZER_HOOK 1
+ #endif
+#endif
+
+#ifdef VORN2_COUNT_THROUGH_SANITIZER_HOOK
+ #include <sanitizer/allocator_interface.h>
+#endif
+
 namespace
 {
 thread_local bool counting = false;
 thread_local std::size_t allocations = 0;
+
+#ifdef VORN2_COUNT_THROUGH_SANITIZER_HOOK
+void countAllocation (const volatile void*, std::size_t)
+{
+    if (counting)
+        ++allocations;
+}
+
+void ignoreRelease (const volatile void*) {}
+
+[[maybe_unused]] const int hookInstalled = __sanitizer_install_malloc_and_free_hooks (countAllocation, ignoreRelease);
+} // namespace
+#else
 
 void* allocate (std::size_t size)
 {
@@ -57,6 +82,7 @@ void operator delete (void* p, std::align_val_t) noexcept { std::free (p); }
 void operator delete[] (void* p, std::align_val_t) noexcept { std::free (p); }
 void operator delete (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
 void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
+#endif
 
 namespace vorn2::test
 {
