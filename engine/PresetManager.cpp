@@ -1,58 +1,166 @@
 #include "PresetManager.h"
 
+#include "OutsideXml.h"
 #include "ParameterState.h"
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 const juce::String PresetManager::presetFileExtension { ".preset" };
 const juce::String PresetManager::presetNameProperty { "presetName" };
 
 namespace
 {
-juce::Array<juce::File> sortedChildren (const juce::File& folder, int whatToLookFor)
+namespace fs = std::filesystem;
+
+/** An entry of a folder below the preset folder, as the store may use it. */
+struct FolderEntry
 {
-    auto children = folder.findChildFiles (whatToLookFor, false, "*", juce::File::FollowSymlinks::yes);
-    std::sort (children.begin(), children.end(),
-               [] (const juce::File& a, const juce::File& b) { return PresetManager::compareForListing (a, b) < 0; });
-    return children;
+    /** Where the entry itself is: its folder's real location joined with its name. For a link this
+        is the link (what a delete removes), otherwise also its real location. */
+    fs::path location;
+    /** Its real location, links resolved: what is read or walked into. */
+    fs::path real;
+    juce::String name;
+    bool isFolder = false;
+    juce::File file() const { return juce::File (juce::String::fromUTF8 (location.u8string().c_str())); }
+};
+
+fs::path pathOf (const juce::File& file)
+{
+    return fs::u8path (file.getFullPathName().toStdString());
 }
 
-/** A regular file (or a link to one) with the preset extension in any case and a usable name. */
-bool isPresetFile (const juce::File& file)
-{
-    return file.getFileExtension().equalsIgnoreCase (PresetManager::presetFileExtension)
-        && PresetManager::isValidPresetName (file.getFileNameWithoutExtension())
-        && file.existsAsFile();
-}
-
-/** The folder's real location, links resolved; empty when it cannot be resolved. */
-std::string realLocationOf (const juce::File& folder)
+/** The real location of the preset folder: links resolved, itself possibly a link. */
+std::optional<fs::path> realLocationOf (const juce::File& folder)
 {
     std::error_code error;
-    const auto location = std::filesystem::canonical (std::filesystem::u8path (folder.getFullPathName().toStdString()), error);
-    return error ? std::string() : location.u8string();
+    auto location = fs::canonical (pathOf (folder), error);
+
+    if (error || ! fs::is_directory (location, error) || error)
+        return std::nullopt;
+
+    return location;
 }
 
-/** Walks `folder` depth-first, each level in list order, descending into a sub-folder where the walk
-    meets it; `match` ends as the last preset file named `name` (ignoring case). Every real folder is
-    walked once at most, so links that point back up cannot make the walk go round. */
-void findLastMatch (const juce::File& folder, const juce::String& name, juce::File& match, std::set<std::string>& walked)
+bool liesWithin (const fs::path& real, const fs::path& root)
 {
-    const auto location = realLocationOf (folder);
+    const auto& path = real.native();
+    const auto& base = root.native();
+    return path == base
+        || (path.size() > base.size() && path.compare (0, base.size(), base) == 0 && path[base.size()] == fs::path::preferred_separator);
+}
 
-    if (location.empty() || ! walked.insert (location).second)
-        return;
+/** The folders and regular files directly in `folder` (a real location inside `root`), in list
+    order. A link counts as what it points to when that lies inside `root`, and is passed over
+    otherwise; FIFOs, devices and sockets are passed over too. */
+std::vector<FolderEntry> entriesOf (const fs::path& folder, const fs::path& root)
+{
+    std::vector<FolderEntry> entries;
+    std::error_code error;
 
-    for (const auto& entry : sortedChildren (folder, juce::File::findFilesAndDirectories))
+    for (fs::directory_iterator it (folder, fs::directory_options::skip_permission_denied, error), end; ! error && it != end;
+         it.increment (error))
     {
-        if (entry.isDirectory())
-            findLastMatch (entry, name, match, walked);
-        else if (isPresetFile (entry) && entry.getFileNameWithoutExtension().equalsIgnoreCase (name))
-            match = entry;
+        FolderEntry entry;
+        entry.location = it->path();
+        entry.real = entry.location;
+        entry.name = juce::String::fromUTF8 (entry.location.filename().u8string().c_str());
+
+        std::error_code statusError;
+        auto status = it->symlink_status (statusError);
+
+        if (statusError)
+            continue;
+
+        if (fs::is_symlink (status))
+        {
+            entry.real = fs::canonical (entry.location, statusError);
+
+            if (statusError || ! liesWithin (entry.real, root))
+                continue;
+
+            status = fs::status (entry.real, statusError);
+
+            if (statusError)
+                continue;
+        }
+
+        if (fs::is_directory (status))
+            entry.isFolder = true;
+        else if (! fs::is_regular_file (status))
+            continue;
+
+        entries.push_back (std::move (entry));
     }
+
+    std::sort (entries.begin(), entries.end(),
+               [] (const FolderEntry& a, const FolderEntry& b) { return PresetManager::compareForListing (a.file(), b.file()) < 0; });
+    return entries;
+}
+
+/** A regular file with the preset extension in any case, a usable name and a size a preset can have. */
+bool isPresetFile (const FolderEntry& entry)
+{
+    if (entry.isFolder)
+        return false;
+
+    const auto file = entry.file();
+
+    if (! file.getFileExtension().equalsIgnoreCase (PresetManager::presetFileExtension)
+        || ! PresetManager::isValidPresetName (file.getFileNameWithoutExtension()))
+        return false;
+
+    std::error_code error;
+    const auto size = fs::file_size (entry.real, error);
+    return ! error && size <= OutsideXml::maxTextBytes;
+}
+
+/** Walks the preset folder depth-first, each level in list order, descending into a sub-folder where
+    the walk meets it, and returns the last preset file named `name` (ignoring case). Every real
+    folder is walked once at most, so the walk visits each entry once and links that lead back up
+    cannot make it go round; it keeps its own stack, so any depth of folders is safe. */
+std::optional<FolderEntry> findLastMatch (const fs::path& root, const juce::String& name)
+{
+    struct Level
+    {
+        std::vector<FolderEntry> entries;
+        size_t next = 0;
+    };
+
+    std::optional<FolderEntry> match;
+    std::set<fs::path> walked { root };
+    std::vector<Level> levels;
+    levels.push_back ({ entriesOf (root, root) });
+
+    while (! levels.empty())
+    {
+        auto& level = levels.back();
+
+        if (level.next == level.entries.size())
+        {
+            levels.pop_back();
+            continue;
+        }
+
+        auto entry = std::move (level.entries[level.next++]);
+
+        if (entry.isFolder)
+        {
+            if (walked.insert (entry.real).second)
+                levels.push_back ({ entriesOf (entry.real, root) });
+        }
+        else if (isPresetFile (entry) && entry.file().getFileNameWithoutExtension().equalsIgnoreCase (name))
+        {
+            match = std::move (entry);
+        }
+    }
+
+    return match;
 }
 
 /** Writes the document next to `target` under a name that is never listed as a preset, then moves it
@@ -97,23 +205,9 @@ PresetManager::PresetManager (juce::AudioProcessorValueTreeState& state, juce::C
 {
     if (! presetFolder.isDirectory())
         presetFolder.createDirectory();
-
-    const juce::ScopedLock scopedLock (stateLock);
-    valueTreeState.state.addListener (this);
-    currentPreset.referTo (valueTreeState.state.getPropertyAsValue (presetNameProperty, nullptr));
 }
 
-PresetManager::~PresetManager()
-{
-    const juce::ScopedLock scopedLock (stateLock);
-    valueTreeState.state.removeListener (this);
-}
-
-void PresetManager::valueTreeRedirected (juce::ValueTree& tree)
-{
-    // The tree swaps its state under the processor's state lock (host restore, preset load).
-    currentPreset.referTo (tree.getPropertyAsValue (presetNameProperty, nullptr));
-}
+PresetManager::~PresetManager() = default;
 
 //==============================================================================
 bool PresetManager::isValidPresetName (const juce::String& name)
@@ -147,41 +241,29 @@ int PresetManager::compareForListing (const juce::File& first, const juce::File&
     return a.compare (b);
 }
 
-bool PresetManager::isInsidePresetFolder (const juce::File& file) const
-{
-    // The framework compares paths as text, so "folder/../x" would pass as a child: every step
-    // below the folder must be a real name.
-    if (! file.isAChildOf (presetFolder))
-        return false;
-
-    const auto below = file.getFullPathName().substring (presetFolder.getFullPathName().length());
-
-    for (const auto& step : juce::StringArray::fromTokens (below, "/\\", ""))
-        if (step == "." || step == "..")
-            return false;
-
-    return true;
-}
-
 std::vector<PresetManager::ListingEntry> PresetManager::getPresetListing() const
 {
     std::vector<ListingEntry> listing;
+    const auto root = realLocationOf (presetFolder);
 
-    for (const auto& entry : sortedChildren (presetFolder, juce::File::findFilesAndDirectories))
+    if (! root.has_value())
+        return listing;
+
+    for (const auto& entry : entriesOf (*root, *root))
     {
-        if (entry.isDirectory())
+        if (entry.isFolder)
         {
-            ListingEntry folder { entry, entry.getFileName(), true, {} };
+            ListingEntry folder { entry.file(), entry.name, true, {} };
 
-            for (const auto& file : sortedChildren (entry, juce::File::findFiles))
-                if (isPresetFile (file))
-                    folder.presets.push_back ({ file, file.getFileNameWithoutExtension(), false, {} });
+            for (const auto& inner : entriesOf (entry.real, *root))
+                if (isPresetFile (inner))
+                    folder.presets.push_back ({ inner.file(), inner.file().getFileNameWithoutExtension(), false, {} });
 
             listing.push_back (std::move (folder));
         }
         else if (isPresetFile (entry))
         {
-            listing.push_back ({ entry, entry.getFileNameWithoutExtension(), false, {} });
+            listing.push_back ({ entry.file(), entry.file().getFileNameWithoutExtension(), false, {} });
         }
     }
 
@@ -207,44 +289,35 @@ juce::StringArray PresetManager::getAllPresets() const
 juce::String PresetManager::getCurrentPreset() const
 {
     const juce::ScopedLock scopedLock (stateLock);
-    return currentPreset.toString();
+    return valueTreeState.state.getProperty (presetNameProperty).toString();
+}
+
+void PresetManager::setCurrentPreset (const juce::String& name)
+{
+    const juce::ScopedLock scopedLock (stateLock);
+    valueTreeState.state.setProperty (presetNameProperty, name, nullptr);
+    lastStepIndex = -1;
 }
 
 //==============================================================================
-juce::File PresetManager::findPresetFile (const juce::String& name) const
-{
-    juce::File match;
-    std::set<std::string> walked;
-    findLastMatch (presetFolder, name, match, walked);
-    return match;
-}
-
-juce::File PresetManager::saveTargetFor (const juce::String& name) const
-{
-    // Names are the same preset whatever their case, so an existing file is overwritten rather than
-    // joined by a second one that differs only in case.
-    juce::File target;
-
-    for (const auto& file : sortedChildren (presetFolder, juce::File::findFiles))
-        if (isPresetFile (file) && file.getFileNameWithoutExtension().equalsIgnoreCase (name))
-            target = file;
-
-    if (target == juce::File())
-        target = juce::File::createFileWithoutCheckingPath (presetFolder.getFullPathName() + juce::File::getSeparatorString()
-                                                            + name + presetFileExtension);
-
-    return target;
-}
-
 bool PresetManager::savePreset (const juce::String& name)
 {
     if (! isValidPresetName (name))
         return false;
 
-    const auto target = saveTargetFor (name);
+    const auto root = realLocationOf (presetFolder);
 
-    if (! isInsidePresetFolder (target))
+    if (! root.has_value())
         return false;
+
+    // Names are the same preset whatever their case, so an existing file is overwritten rather than
+    // joined by a second one that differs only in case. A valid name has no separator, so the
+    // target is always directly in the folder.
+    auto target = (*root / fs::u8path ((name + presetFileExtension).toStdString())).u8string();
+
+    for (const auto& entry : entriesOf (*root, *root))
+        if (isPresetFile (entry) && entry.file().getFileNameWithoutExtension().equalsIgnoreCase (name))
+            target = entry.location.u8string();
 
     const juce::ScopedLock scopedLock (stateLock);
     auto document = valueTreeState.copyState().createXml();
@@ -254,11 +327,10 @@ bool PresetManager::savePreset (const juce::String& name)
 
     document->setAttribute (presetNameProperty, name);
 
-    if (! writeWholeFile (*document, target))
+    if (! writeWholeFile (*document, juce::File (juce::String::fromUTF8 (target.c_str()))))
         return false;
 
-    currentPreset = name;
-    lastStepIndex = -1;
+    setCurrentPreset (name);
     return true;
 }
 
@@ -267,15 +339,22 @@ void PresetManager::deletePreset (const juce::String& name)
     if (! isValidPresetName (name))
         return;
 
-    const auto file = findPresetFile (name);
+    const auto root = realLocationOf (presetFolder);
 
-    if (file == juce::File() || ! isInsidePresetFolder (file) || ! file.existsAsFile() || ! file.deleteFile())
+    if (! root.has_value())
+        return;
+
+    const auto match = findLastMatch (*root, name);
+    std::error_code error;
+
+    // The entry itself goes: a link to a preset is removed, the preset it points to stays.
+    if (! match.has_value() || ! fs::remove (match->location, error) || error)
         return;
 
     const juce::ScopedLock scopedLock (stateLock);
 
-    if (currentPreset.toString().equalsIgnoreCase (name))
-        currentPreset = juce::String();
+    if (getCurrentPreset().equalsIgnoreCase (name))
+        setCurrentPreset ({});
 
     lastStepIndex = -1;
 }
@@ -285,21 +364,25 @@ void PresetManager::loadPreset (const juce::String& name)
     if (! isValidPresetName (name))
         return;
 
-    const auto file = findPresetFile (name);
+    const auto root = realLocationOf (presetFolder);
 
-    if (file == juce::File() || ! isInsidePresetFolder (file) || ! file.existsAsFile())
+    if (! root.has_value())
         return;
 
-    const auto document = juce::parseXML (file);
+    const auto match = findLastMatch (*root, name);
 
-    if (document == nullptr)
+    if (! match.has_value())
+        return;
+
+    const auto tree = OutsideXml::readTreeFromFile (juce::File (juce::String::fromUTF8 (match->real.u8string().c_str())));
+
+    if (! tree.isValid())
         return;
 
     const juce::ScopedLock scopedLock (stateLock);
-    ParameterState::replaceFromOutside (valueTreeState, juce::ValueTree::fromXml (*document));
-    // valueTreeRedirected has moved currentPreset to the new state, so this names the loaded preset.
-    currentPreset = name;
-    lastStepIndex = -1;
+    ParameterState::replaceFromOutside (valueTreeState, tree);
+    // The new state names the preset as the caller did.
+    setCurrentPreset (name);
 }
 
 int PresetManager::loadNextPreset() { return stepPreset (true); }
