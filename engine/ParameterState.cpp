@@ -42,21 +42,33 @@ juce::ValueTree completeIncomingState (juce::AudioProcessorValueTreeState& param
         if (ranged == nullptr)
             continue;
 
-        // The framework gives a parameter the value of its last child, so the last one stays and
-        // any earlier ones go: the tree, and every later save, hold one child per parameter.
+        // The framework gives a parameter the value of the last direct child carrying its ID, of
+        // whatever type, so that one stays (made a "PARAM" if it is not) and any earlier ones go: the
+        // tree, and every later save, hold one "PARAM" per parameter.
         juce::ValueTree child;
 
         for (int i = incoming.getNumChildren(); --i >= 0;)
         {
             auto candidate = incoming.getChild (i);
 
-            if (! candidate.hasType (paramType) || candidate.getProperty (idProperty).toString() != ranged->paramID)
+            if (candidate.getProperty (idProperty).toString() != ranged->paramID)
                 continue;
 
             if (child.isValid())
+            {
                 incoming.removeChild (i, nullptr);
+            }
+            else if (! candidate.hasType (paramType))
+            {
+                child = juce::ValueTree (paramType);
+                child.copyPropertiesAndChildrenFrom (candidate, nullptr);
+                incoming.removeChild (i, nullptr);
+                incoming.addChild (child, i, nullptr);
+            }
             else
+            {
                 child = candidate;
+            }
         }
 
         if (! child.isValid())

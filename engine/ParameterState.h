@@ -17,8 +17,9 @@ ParameterType* lookUp (juce::AudioProcessorValueTreeState& state, const juce::Id
 }
 
 /** Prepares a tree that came from outside before it replaces the state of `parameters`:
-    - of several "PARAM" children with one parameter's ID, the last stays and the others go (the
-      framework applies the last), so that the tree and every later save hold one per parameter;
+    - of several children carrying one parameter's ID (the framework looks at the ID, not the
+      type, and applies the last), the last stays, made a "PARAM" if it is of another type, and the
+      others go, so that the tree and every later save hold one "PARAM" per parameter;
     - a child's "value" becomes a number, read strictly (`OutsideXml::readNumber`); a value that is
       no number, or not finite as a float, gives the parameter its default instead, so nothing
       non-finite ever reaches a parameter and the framework never reads the text itself;

@@ -39,8 +39,10 @@ public:
 private:
     Session()
     {
-        std::string pattern = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                  .getChildFile ("vorn2-fuzz-home-XXXXXX").getFullPathName().toStdString();
+        // In memory where there is such a folder: the preset store syncs every file it writes.
+        const juce::File memory ("/dev/shm");
+        const auto base = memory.isDirectory() ? memory : juce::File::getSpecialLocation (juce::File::tempDirectory);
+        std::string pattern = base.getChildFile ("vorn2-fuzz-home-XXXXXX").getFullPathName().toStdString();
 
         if (::mkdtemp (pattern.data()) == nullptr)
             fail ("cannot make a private HOME");
