@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <optional>
@@ -778,5 +782,45 @@ TEST_F (PresetStore, TheWalkStaysInsideTheFolderAndTakesAnyDepth)
 
     presets.loadPreset ("Bottom");
     EXPECT_NEAR (depth(), 0.35f, 1e-5);
+}
+
+TEST_F (PresetStore, ProcessorsBuiltAndDestroyedOffTheMessageThreadNeverRaceTheTreesTimer)
+{
+    // The framework's timer writes each tree on the message thread (at 50 Hz while parameters
+    // change) from the moment the tree exists, while hosts build and destroy processors, and so
+    // their preset stores, on threads of their own.
+    writePreset (folder.getChildFile ("default.preset"), 0.3f);
+    std::atomic<bool> done { false };
+    std::atomic<int> wrong { 0 };
+
+    std::thread host ([&]
+    {
+        std::vector<std::unique_ptr<GuipluginAudioProcessor>> alive;
+
+        for (int i = 0; i < 40; ++i)
+        {
+            auto built = makeProcessor();
+            if (std::abs (getParameter (*built, "FlushDepth") - 0.3f) > 1.0e-5f || built->presetManager->getCurrentPreset() != "default")
+                ++wrong;
+            alive.push_back (std::move (built));
+
+            for (auto& p : alive)
+                setParameter (*p, "FlushRate", 1.0f + (float) (i % 10));
+
+            std::this_thread::sleep_for (std::chrono::milliseconds (15));
+
+            if (alive.size() > 6)
+                alive.erase (alive.begin());
+        }
+
+        alive.clear();
+        done = true;
+    });
+
+    while (! done)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+
+    host.join();
+    EXPECT_EQ (wrong.load(), 0);
 }
 } // namespace
