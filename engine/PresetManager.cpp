@@ -4,138 +4,230 @@
 #include "ParameterState.h"
 
 #include <algorithm>
-#include <filesystem>
+#include <climits>
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 const juce::String PresetManager::presetFileExtension { ".preset" };
 const juce::String PresetManager::presetNameProperty { "presetName" };
 
 namespace
 {
-namespace fs = std::filesystem;
+/** Closes a file descriptor when it goes. */
+class Descriptor
+{
+public:
+    explicit Descriptor (int descriptor = -1) noexcept : fd (descriptor) {}
+    Descriptor (Descriptor&& other) noexcept : fd (std::exchange (other.fd, -1)) {}
+    Descriptor& operator= (Descriptor&& other) noexcept
+    {
+        reset (std::exchange (other.fd, -1));
+        return *this;
+    }
+    ~Descriptor() { reset(); }
+
+    int get() const noexcept { return fd; }
+    bool isOpen() const noexcept { return fd >= 0; }
+
+    void reset (int newFd = -1) noexcept
+    {
+        if (fd >= 0)
+            ::close (fd);
+        fd = newFd;
+    }
+
+private:
+    int fd;
+};
+
+constexpr int folderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+/** The identity of an open folder, so that each real folder is walked once at most. */
+using FolderId = std::pair<dev_t, ino_t>;
+
+std::optional<FolderId> idOf (int fd)
+{
+    struct stat info {};
+    if (::fstat (fd, &info) != 0)
+        return std::nullopt;
+    return FolderId { info.st_dev, info.st_ino };
+}
 
 /** An entry of a folder below the preset folder, as the store may use it. */
 struct FolderEntry
 {
-    /** Where the entry itself is: its folder's real location joined with its name. For a link this
-        is the link (what a delete removes), otherwise also its real location. */
-    fs::path location;
-    /** Its real location, links resolved: what is read or walked into. */
-    fs::path real;
-    juce::String name;
+    /** The entry's name in its folder. */
+    std::string name;
+    /** For a link: the real location of what it points to (inside the preset folder); else empty. */
+    std::string linkTarget;
     bool isFolder = false;
-    juce::File file() const { return juce::File (juce::String::fromUTF8 (location.u8string().c_str())); }
+    long long size = 0;
+
+    juce::String displayName() const { return juce::String::fromUTF8 (name.c_str()); }
 };
 
-fs::path pathOf (const juce::File& file)
-{
-    return fs::u8path (file.getFullPathName().toStdString());
-}
-
 /** The real location of the preset folder: links resolved, itself possibly a link. */
-std::optional<fs::path> realLocationOf (const juce::File& folder)
+std::optional<std::string> realLocationOf (const juce::File& folder)
 {
-    std::error_code error;
-    auto location = fs::canonical (pathOf (folder), error);
+    char resolved[PATH_MAX];
 
-    if (error || ! fs::is_directory (location, error) || error)
+    if (::realpath (folder.getFullPathName().toRawUTF8(), resolved) == nullptr)
         return std::nullopt;
 
-    return location;
+    struct stat info {};
+
+    if (::stat (resolved, &info) != 0 || ! S_ISDIR (info.st_mode))
+        return std::nullopt;
+
+    return std::string (resolved);
 }
 
-bool liesWithin (const fs::path& real, const fs::path& root)
+bool liesWithin (const std::string& real, const std::string& root)
 {
-    const auto& path = real.native();
-    const auto& base = root.native();
-    return path == base
-        || (path.size() > base.size() && path.compare (0, base.size(), base) == 0 && path[base.size()] == fs::path::preferred_separator);
+    return real == root || (real.size() > root.size() && real.compare (0, root.size(), root) == 0 && real[root.size()] == '/');
 }
 
-/** The folders and regular files directly in `folder` (a real location inside `root`), in list
-    order. A link counts as what it points to when that lies inside `root`, and is passed over
-    otherwise; FIFOs, devices and sockets are passed over too. */
-std::vector<FolderEntry> entriesOf (const fs::path& folder, const fs::path& root)
+std::string join (const std::string& folder, const std::string& name)
+{
+    return folder == "/" ? folder + name : folder + "/" + name;
+}
+
+/** The same order as `PresetManager::compareForListing` for entries of one folder, whose full
+    paths differ only in their names. */
+bool comesFirst (const FolderEntry& a, const FolderEntry& b)
+{
+    const auto first = a.displayName(), second = b.displayName();
+
+    if (const auto ignoringCase = first.compareIgnoreCase (second))
+        return ignoringCase < 0;
+
+    return first.compare (second) < 0;
+}
+
+/** The folders and regular files in the open folder `fd` (whose location is `path`, inside the real
+    preset folder `root`), in list order. A link counts as what it points to when that lies inside
+    `root` and is passed over otherwise; FIFOs, devices and sockets are passed over too. Each entry
+    costs a constant number of system calls whatever the depth (a link one path resolution). */
+std::vector<FolderEntry> entriesOf (int fd, const std::string& path, const std::string& root)
 {
     std::vector<FolderEntry> entries;
-    std::error_code error;
+    const int listing = ::dup (fd);
 
-    for (fs::directory_iterator it (folder, fs::directory_options::skip_permission_denied, error), end; ! error && it != end;
-         it.increment (error))
+    if (listing < 0)
+        return entries;
+
+    DIR* folder = ::fdopendir (listing);
+
+    if (folder == nullptr)
+    {
+        ::close (listing);
+        return entries;
+    }
+
+    ::rewinddir (folder);
+
+    while (const auto* item = ::readdir (folder))
     {
         FolderEntry entry;
-        entry.location = it->path();
-        entry.real = entry.location;
-        entry.name = juce::String::fromUTF8 (entry.location.filename().u8string().c_str());
+        entry.name = item->d_name;
 
-        std::error_code statusError;
-        auto status = it->symlink_status (statusError);
-
-        if (statusError)
+        if (entry.name == "." || entry.name == "..")
             continue;
 
-        if (fs::is_symlink (status))
+        struct stat info {};
+
+        if (::fstatat (fd, item->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+
+        if (S_ISLNK (info.st_mode))
         {
-            entry.real = fs::canonical (entry.location, statusError);
+            char resolved[PATH_MAX];
 
-            if (statusError || ! liesWithin (entry.real, root))
+            if (::realpath (join (path, entry.name).c_str(), resolved) == nullptr || ! liesWithin (resolved, root)
+                || ::stat (resolved, &info) != 0)
                 continue;
 
-            status = fs::status (entry.real, statusError);
-
-            if (statusError)
-                continue;
+            entry.linkTarget = resolved;
         }
 
-        if (fs::is_directory (status))
+        if (S_ISDIR (info.st_mode))
             entry.isFolder = true;
-        else if (! fs::is_regular_file (status))
+        else if (! S_ISREG (info.st_mode))
             continue;
 
+        entry.size = static_cast<long long> (info.st_size);
         entries.push_back (std::move (entry));
     }
 
-    std::sort (entries.begin(), entries.end(),
-               [] (const FolderEntry& a, const FolderEntry& b) { return PresetManager::compareForListing (a.file(), b.file()) < 0; });
+    ::closedir (folder);
+    std::sort (entries.begin(), entries.end(), comesFirst);
     return entries;
+}
+
+/** Opens the folder `entry` of the open folder `parentFd`. */
+Descriptor openFolder (int parentFd, const FolderEntry& entry)
+{
+    return Descriptor (entry.linkTarget.empty() ? ::openat (parentFd, entry.name.c_str(), folderFlags)
+                                                : ::open (entry.linkTarget.c_str(), folderFlags));
 }
 
 /** A regular file with the preset extension in any case, a usable name and a size a preset can have. */
 bool isPresetFile (const FolderEntry& entry)
 {
-    if (entry.isFolder)
+    if (entry.isFolder || entry.size < 0 || static_cast<unsigned long long> (entry.size) > OutsideXml::maxTextBytes)
         return false;
 
-    const auto file = entry.file();
-
-    if (! file.getFileExtension().equalsIgnoreCase (PresetManager::presetFileExtension)
-        || ! PresetManager::isValidPresetName (file.getFileNameWithoutExtension()))
-        return false;
-
-    std::error_code error;
-    const auto size = fs::file_size (entry.real, error);
-    return ! error && size <= OutsideXml::maxTextBytes;
+    const juce::File file ("/" + entry.displayName());
+    return file.getFileExtension().equalsIgnoreCase (PresetManager::presetFileExtension)
+        && PresetManager::isValidPresetName (file.getFileNameWithoutExtension());
 }
+
+juce::String presetNameOf (const FolderEntry& entry)
+{
+    return juce::File ("/" + entry.displayName()).getFileNameWithoutExtension();
+}
+
+/** A preset file found by the walk: where the entry is (what a delete removes) and what to read. */
+struct FoundPreset
+{
+    std::string location;
+    std::string real;
+};
 
 /** Walks the preset folder depth-first, each level in list order, descending into a sub-folder where
     the walk meets it, and returns the last preset file named `name` (ignoring case). Every real
-    folder is walked once at most, so the walk visits each entry once and links that lead back up
-    cannot make it go round; it keeps its own stack, so any depth of folders is safe. */
-std::optional<FolderEntry> findLastMatch (const fs::path& root, const juce::String& name)
+    folder is walked once at most, so links that lead back up cannot make it go round, and the walk
+    moves between folders through open descriptors, so each entry costs the same at any depth. It
+    keeps one folder open at a time and its own stack, so no depth of folders exhausts either. */
+std::optional<FoundPreset> findLastMatch (const std::string& root, const juce::String& name)
 {
     struct Level
     {
+        FolderId id;
+        std::string path;
+        bool reachedByLink = false;
         std::vector<FolderEntry> entries;
         size_t next = 0;
     };
 
-    std::optional<FolderEntry> match;
-    std::set<fs::path> walked { root };
+    Descriptor current (::open (root.c_str(), folderFlags));
+    const auto rootId = current.isOpen() ? idOf (current.get()) : std::nullopt;
+
+    if (! rootId.has_value())
+        return std::nullopt;
+
+    std::optional<FoundPreset> match;
+    std::set<FolderId> walked { *rootId };
     std::vector<Level> levels;
-    levels.push_back ({ entriesOf (root, root) });
+    levels.push_back ({ *rootId, root, false, entriesOf (current.get(), root, root) });
 
     while (! levels.empty())
     {
@@ -143,24 +235,52 @@ std::optional<FolderEntry> findLastMatch (const fs::path& root, const juce::Stri
 
         if (level.next == level.entries.size())
         {
+            const bool cameByLink = level.reachedByLink;
             levels.pop_back();
+
+            if (levels.empty())
+                break;
+
+            // Back up to the parent: through ".." from a real sub-folder, by its path after a link.
+            const auto& parent = levels.back();
+            current = Descriptor (cameByLink ? ::open (parent.path.c_str(), folderFlags) : ::openat (current.get(), "..", folderFlags));
+
+            // A folder moved during the walk: stop rather than walk somewhere else.
+            if (! current.isOpen() || idOf (current.get()) != parent.id)
+                return std::nullopt;
+
             continue;
         }
 
-        auto entry = std::move (level.entries[level.next++]);
+        const auto& entry = level.entries[level.next++];
 
         if (entry.isFolder)
         {
-            if (walked.insert (entry.real).second)
-                levels.push_back ({ entriesOf (entry.real, root) });
+            auto child = openFolder (current.get(), entry);
+            const auto childId = child.isOpen() ? idOf (child.get()) : std::nullopt;
+
+            if (! childId.has_value() || ! walked.insert (*childId).second)
+                continue;
+
+            const auto childPath = entry.linkTarget.empty() ? join (level.path, entry.name) : entry.linkTarget;
+            auto childEntries = entriesOf (child.get(), childPath, root);
+            const bool byLink = ! entry.linkTarget.empty();
+            current = std::move (child);
+            levels.push_back ({ *childId, childPath, byLink, std::move (childEntries) });
         }
-        else if (isPresetFile (entry) && entry.file().getFileNameWithoutExtension().equalsIgnoreCase (name))
+        else if (isPresetFile (entry) && presetNameOf (entry).equalsIgnoreCase (name))
         {
-            match = std::move (entry);
+            const auto location = join (level.path, entry.name);
+            match = FoundPreset { location, entry.linkTarget.empty() ? location : entry.linkTarget };
         }
     }
 
     return match;
+}
+
+juce::File fileAt (const std::string& path)
+{
+    return juce::File (juce::String::fromUTF8 (path.c_str()));
 }
 
 /** Writes the document next to `target` under a name that is never listed as a preset, then moves it
@@ -245,25 +365,31 @@ std::vector<PresetManager::ListingEntry> PresetManager::getPresetListing() const
 {
     std::vector<ListingEntry> listing;
     const auto root = realLocationOf (presetFolder);
+    const Descriptor rootFd (root.has_value() ? ::open (root->c_str(), folderFlags) : -1);
 
-    if (! root.has_value())
+    if (! rootFd.isOpen())
         return listing;
 
-    for (const auto& entry : entriesOf (*root, *root))
+    for (const auto& entry : entriesOf (rootFd.get(), *root, *root))
     {
+        const auto location = join (*root, entry.name);
+
         if (entry.isFolder)
         {
-            ListingEntry folder { entry.file(), entry.name, true, {} };
+            ListingEntry folder { fileAt (location), entry.displayName(), true, {} };
+            const auto folderFd = openFolder (rootFd.get(), entry);
+            const auto folderPath = entry.linkTarget.empty() ? location : entry.linkTarget;
 
-            for (const auto& inner : entriesOf (entry.real, *root))
-                if (isPresetFile (inner))
-                    folder.presets.push_back ({ inner.file(), inner.file().getFileNameWithoutExtension(), false, {} });
+            if (folderFd.isOpen())
+                for (const auto& inner : entriesOf (folderFd.get(), folderPath, *root))
+                    if (isPresetFile (inner))
+                        folder.presets.push_back ({ fileAt (join (folderPath, inner.name)), presetNameOf (inner), false, {} });
 
             listing.push_back (std::move (folder));
         }
         else if (isPresetFile (entry))
         {
-            listing.push_back ({ entry.file(), entry.file().getFileNameWithoutExtension(), false, {} });
+            listing.push_back ({ fileAt (location), presetNameOf (entry), false, {} });
         }
     }
 
@@ -313,11 +439,12 @@ bool PresetManager::savePreset (const juce::String& name)
     // Names are the same preset whatever their case, so an existing file is overwritten rather than
     // joined by a second one that differs only in case. A valid name has no separator, so the
     // target is always directly in the folder.
-    auto target = (*root / fs::u8path ((name + presetFileExtension).toStdString())).u8string();
+    auto target = join (*root, (name + presetFileExtension).toStdString());
 
-    for (const auto& entry : entriesOf (*root, *root))
-        if (isPresetFile (entry) && entry.file().getFileNameWithoutExtension().equalsIgnoreCase (name))
-            target = entry.location.u8string();
+    if (const Descriptor rootFd (::open (root->c_str(), folderFlags)); rootFd.isOpen())
+        for (const auto& entry : entriesOf (rootFd.get(), *root, *root))
+            if (isPresetFile (entry) && presetNameOf (entry).equalsIgnoreCase (name))
+                target = join (*root, entry.name);
 
     const juce::ScopedLock scopedLock (stateLock);
     auto document = valueTreeState.copyState().createXml();
@@ -327,7 +454,7 @@ bool PresetManager::savePreset (const juce::String& name)
 
     document->setAttribute (presetNameProperty, name);
 
-    if (! writeWholeFile (*document, juce::File (juce::String::fromUTF8 (target.c_str()))))
+    if (! writeWholeFile (*document, fileAt (target)))
         return false;
 
     setCurrentPreset (name);
@@ -345,10 +472,9 @@ void PresetManager::deletePreset (const juce::String& name)
         return;
 
     const auto match = findLastMatch (*root, name);
-    std::error_code error;
 
     // The entry itself goes: a link to a preset is removed, the preset it points to stays.
-    if (! match.has_value() || ! fs::remove (match->location, error) || error)
+    if (! match.has_value() || ::unlink (match->location.c_str()) != 0)
         return;
 
     const juce::ScopedLock scopedLock (stateLock);
@@ -374,7 +500,7 @@ void PresetManager::loadPreset (const juce::String& name)
     if (! match.has_value())
         return;
 
-    const auto tree = OutsideXml::readTreeFromFile (juce::File (juce::String::fromUTF8 (match->real.u8string().c_str())));
+    const auto tree = OutsideXml::readTreeFromFile (fileAt (match->real));
 
     if (! tree.isValid())
         return;
