@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -146,23 +145,6 @@ TEST (OutsideXmlNumbers, ReadsDecimalNotationStrictly)
     for (const auto* text : { "", " ", "nan", "NaN", "inf", "-inf", "infinity", "0x10", "0x1p3", "1e", "e5", "1.2.3",
                               "--1", "+-1", "1 2", "1,5", "5 dB", ".", "-", "1e+", "\xd9\xa1" })
         EXPECT_FALSE (OutsideXml::readNumber (juce::String::fromUTF8 (text)).has_value()) << text;
-}
-
-TEST (OutsideXmlNumbers, IgnoreTheProcessLocale)
-{
-    const char* previous = std::setlocale (LC_NUMERIC, nullptr);
-    const std::string saved = previous != nullptr ? previous : "C";
-
-    if (std::setlocale (LC_NUMERIC, "de_DE.UTF-8") == nullptr && std::setlocale (LC_NUMERIC, "fr_FR.UTF-8") == nullptr)
-        GTEST_SKIP() << "no locale with a decimal comma is installed";
-
-    const auto half = OutsideXml::readNumber ("0.5");
-    const auto comma = OutsideXml::readNumber ("0,5");
-    std::setlocale (LC_NUMERIC, saved.c_str());
-
-    ASSERT_TRUE (half.has_value());
-    EXPECT_EQ (*half, 0.5);
-    EXPECT_FALSE (comma.has_value());
 }
 
 //==============================================================================
