@@ -799,19 +799,19 @@ TEST_F (PresetStore, ProcessorsBuiltAndDestroyedOffTheMessageThreadNeverRaceTheT
     {
         for (int i = 0; i < 6; ++i)
         {
-            auto processor = makeProcessor();
-            if (std::abs (getParameter (*processor, "FlushDepth") - 0.3f) > 1.0e-5f || processor->presetManager->getCurrentPreset() != "default")
+            auto instance = makeProcessor();
+            if (std::abs (getParameter (*instance, "FlushDepth") - 0.3f) > 1.0e-5f || instance->presetManager->getCurrentPreset() != "default")
                 wrong.fetch_add (1, std::memory_order_relaxed);
 
             // As a host that automates the new instance at once: the timer then writes the tree.
-            setParameter (*processor, "FlushRate", 2.0f + (float) i);
+            setParameter (*instance, "FlushRate", 2.0f + (float) i);
             std::this_thread::sleep_for (std::chrono::milliseconds (150));
 
             holdRequested.store (true, std::memory_order_relaxed);
             while (! held.load (std::memory_order_relaxed))
                 std::this_thread::yield();
 
-            processor.reset();
+            instance.reset();
             holdRequested.store (false, std::memory_order_relaxed);
         }
 
