@@ -81,8 +81,10 @@ public:
 
     /** Opens the settings through `properties` and answers the file the window reads and writes: the
         all-users file, or the user's own one (which falls back to the all-users values) where the
-        all-users file cannot be saved. Everything that stores a setting for the window goes through it. */
-    static juce::PropertiesFile& openSettings (juce::ApplicationProperties& properties);
+        all-users file cannot be saved. A settings file that fails the outside-XML check is removed
+        first; null (nothing opened) when such a file cannot be removed. Everything that stores a
+        setting for the window goes through it. */
+    static juce::PropertiesFile* openSettings (juce::ApplicationProperties& properties);
 
     /** Keeps the settings file in `folder` instead of the framework's locations, for every editor
         opened afterwards; an empty juce::File goes back to them. Test runs use this so that parallel

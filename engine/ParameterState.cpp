@@ -1,6 +1,9 @@
 #include "ParameterState.h"
 
+#include "OutsideXml.h"
+
 #include <cmath>
+#include <limits>
 
 namespace ParameterState
 {
@@ -10,13 +13,23 @@ const juce::Identifier paramType { "PARAM" };
 const juce::Identifier idProperty { "id" };
 const juce::Identifier valueProperty { "value" };
 
-juce::ValueTree findChildFor (const juce::ValueTree& root, const juce::String& paramID)
+/** The value a stored "value" gives a parameter: the number it holds when that is finite as a float,
+    otherwise the parameter's default (also for text that is no number at all). */
+double storedValueFor (const juce::var& stored, const juce::RangedAudioParameter& parameter)
 {
-    for (const auto& child : root)
-        if (child.hasType (paramType) && child.getProperty (idProperty).toString() == paramID)
-            return child;
+    std::optional<double> number;
 
-    return {};
+    if (stored.isDouble() || stored.isInt() || stored.isInt64() || stored.isBool())
+        number = static_cast<double> (stored);
+    else if (stored.isString())
+        number = OutsideXml::readNumber (stored.toString());
+
+    const auto largestFloat = static_cast<double> (std::numeric_limits<float>::max());
+
+    if (number.has_value() && std::isfinite (*number) && std::abs (*number) <= largestFloat)
+        return *number;
+
+    return parameter.getNormalisableRange().convertFrom0to1 (parameter.getDefaultValue());
 }
 } // namespace
 
@@ -29,25 +42,47 @@ juce::ValueTree completeIncomingState (juce::AudioProcessorValueTreeState& param
         if (ranged == nullptr)
             continue;
 
-        const auto& range = ranged->getNormalisableRange();
-        auto child = findChildFor (incoming, ranged->paramID);
+        // The framework gives a parameter the value of the last direct child carrying its ID, of
+        // whatever type, so that one stays (made a "PARAM" if it is not) and any earlier ones go: the
+        // tree, and every later save, hold one "PARAM" per parameter.
+        juce::ValueTree child;
+
+        for (int i = incoming.getNumChildren(); --i >= 0;)
+        {
+            auto candidate = incoming.getChild (i);
+
+            if (candidate.getProperty (idProperty).toString() != ranged->paramID)
+                continue;
+
+            if (child.isValid())
+            {
+                incoming.removeChild (i, nullptr);
+            }
+            else if (! candidate.hasType (paramType))
+            {
+                child = juce::ValueTree (paramType);
+                child.copyPropertiesAndChildrenFrom (candidate, nullptr);
+                incoming.removeChild (i, nullptr);
+                incoming.addChild (child, i, nullptr);
+            }
+            else
+            {
+                child = candidate;
+            }
+        }
 
         if (! child.isValid())
         {
             child = juce::ValueTree (paramType);
             child.setProperty (idProperty, ranged->paramID, nullptr);
-            child.setProperty (valueProperty, range.convertFrom0to1 (ranged->getValue()), nullptr);
+            child.setProperty (valueProperty, ranged->getNormalisableRange().convertFrom0to1 (ranged->getValue()), nullptr);
             incoming.appendChild (child, nullptr);
             continue;
         }
 
-        if (! child.hasProperty (valueProperty))
-            continue;
-
-        const auto value = static_cast<float> (static_cast<double> (child.getProperty (valueProperty)));
-
-        if (! std::isfinite (value))
-            child.setProperty (valueProperty, range.convertFrom0to1 (ranged->getDefaultValue()), nullptr);
+        // Stored as a number, so that the framework never reads the text itself.
+        if (child.hasProperty (valueProperty))
+            child.setProperty (valueProperty, storedValueFor (child.getProperty (valueProperty), *ranged), nullptr);
     }
 
     return incoming;

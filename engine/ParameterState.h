@@ -17,8 +17,12 @@ ParameterType* lookUp (juce::AudioProcessorValueTreeState& state, const juce::Id
 }
 
 /** Prepares a tree that came from outside before it replaces the state of `parameters`:
-    - a "PARAM" child whose "value" is not a finite number (after narrowing to float) gets the
-      parameter's default instead, so nothing non-finite ever reaches a parameter;
+    - of several children carrying one parameter's ID (the framework looks at the ID, not the
+      type, and applies the last), the last stays, made a "PARAM" if it is of another type, and the
+      others go, so that the tree and every later save hold one "PARAM" per parameter;
+    - a child's "value" becomes a number, read strictly (`OutsideXml::readNumber`); a value that is
+      no number, or not finite as a float, gives the parameter its default instead, so nothing
+      non-finite ever reaches a parameter and the framework never reads the text itself;
     - a parameter that has no child in `incoming` gets one holding its current value, so that it
       keeps that value (and keeps it in every later save).
     A child without "value" is left alone: the framework gives that parameter its default. */

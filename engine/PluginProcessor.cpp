@@ -1,5 +1,6 @@
 #include "PluginProcessor.h"
 
+#include "OutsideXml.h"
 #include "ParameterIDs.h"
 #include "ParameterState.h"
 #include "PluginEditor.h"
@@ -130,16 +131,27 @@ void GuipluginAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void GuipluginAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (data == nullptr || sizeInBytes <= 0)
+    // The blob: magic, length of the text, the text. The text read is the smaller of that length
+    // and what is there; anything else is not a state and changes nothing.
+    constexpr int headerBytes = 8;
+    constexpr juce::uint32 stateMagic = 0x21324356;
+
+    if (data == nullptr || sizeInBytes <= headerBytes || juce::ByteOrder::littleEndianInt (data) != stateMagic)
         return;
 
-    auto xml = getXmlFromBinary (data, sizeInBytes);
+    const auto length = static_cast<juce::int32> (juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4)));
 
-    if (xml == nullptr)
+    if (length <= 0)
+        return;
+
+    const auto available = juce::jmin (sizeInBytes - headerBytes, length);
+    const auto tree = OutsideXml::readTree (juce::addBytesToPointer (data, headerBytes), static_cast<size_t> (available));
+
+    if (! tree.isValid())
         return;
 
     const juce::ScopedLock lock (stateLock);
-    ParameterState::replaceFromOutside (valueTreeState, juce::ValueTree::fromXml (*xml));
+    ParameterState::replaceFromOutside (valueTreeState, tree);
 }
 
 //==============================================================================

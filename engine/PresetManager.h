@@ -12,10 +12,18 @@
     preset files, so every operation checks them (`isValidPresetName`) and only ever touches files
     inside the preset folder. Names are matched ignoring case, as the list sort does.
 
+    The folder is outside data too: only regular files and folders whose real location lies inside
+    the real preset folder are ever touched (the folder itself may be a link). Links that lead out of
+    it, FIFOs, devices, sockets and files larger than `OutsideXml::maxTextBytes` are passed over, and
+    every folder is walked once at most. Preset files are read with `OutsideXml`.
+
     Every operation runs on the message thread (or, for the processor's load of "default", on the
-    thread that builds the processor); reading or replacing the tree happens under the processor's
-    state lock, so host saves and restores never interleave with a preset save or load. */
-class PresetManager : public juce::ValueTree::Listener
+    thread that builds the processor); reading or replacing the tree, and reading or writing the
+    current name, happen under the processor's state lock, so host saves and restores never
+    interleave with a preset save or load. The store registers nothing with the tree: the
+    framework's timer writes the tree on the message thread while the processor is still being built
+    on another, and listener lists are not safe to change across threads. */
+class PresetManager
 {
 public:
     /** One entry of the preset folder as the preset list and the editor's preset menu show it. */
@@ -40,10 +48,11 @@ public:
     static juce::File presetDirectory();
 
     /** Creates the preset folder if it is missing (a failure is ignored: the store then lists and
-        finds nothing and every save fails) and starts following "presetName" of `state`'s tree.
-        `stateLock` is taken whenever the whole tree is read or replaced. */
+        finds nothing and every save fails). The current name is "presetName" of whatever state
+        `state` holds. `stateLock` is taken whenever the tree or the current name is read or
+        replaced. */
     PresetManager (juce::AudioProcessorValueTreeState& state, juce::CriticalSection& stateLock);
-    ~PresetManager() override;
+    ~PresetManager();
 
     //==============================================================================
     /** Writes the whole tree, with "presetName" set to `name`, to the preset file of that name in the
@@ -52,8 +61,8 @@ public:
         preset; returns whether it worked. */
     bool savePreset (const juce::String& name);
 
-    /** Deletes the preset file that `loadPreset` would load for `name`. The current name is cleared
-        only when the deleted preset was the current one. */
+    /** Deletes the preset file that `loadPreset` would load for `name` (a link is removed, never what
+        it points to). The current name is cleared only when the deleted preset was the current one. */
     void deletePreset (const juce::String& name);
 
     /** Loads the preset of that name, found ignoring case at any depth below the preset folder; when
@@ -80,7 +89,8 @@ public:
     /** The preset folder one level deep, in list order: its preset files and its sub-folders (each
         with its own preset files), ordered by `compareForListing` at each level. Files whose
         extension is not ".preset" (ignoring case) and files whose names are not valid preset names
-        are left out; a sub-folder without presets is still an entry. Symbolic links are followed.
+        are left out; a sub-folder without presets is still an entry. Links are followed only to regular
+        files and folders inside the preset folder.
         `getAllPresets` and the editor's preset menu both come from this, so they share one order. */
     std::vector<ListingEntry> getPresetListing() const;
 
@@ -99,15 +109,10 @@ public:
     const juce::File& getPresetFolder() const noexcept { return presetFolder; }
 
 private:
-    void valueTreeRedirected (juce::ValueTree& treeWhichHasBeenChanged) override;
-
     int stepPreset (bool forwards);
-    juce::File findPresetFile (const juce::String& name) const;
-    juce::File saveTargetFor (const juce::String& name) const;
-    bool isInsidePresetFolder (const juce::File& file) const;
+    void setCurrentPreset (const juce::String& name);
 
     juce::AudioProcessorValueTreeState& valueTreeState;
-    juce::Value currentPreset;
     juce::CriticalSection& stateLock;
     const juce::File presetFolder;
 

@@ -7,7 +7,8 @@ packages=(
     build-essential cmake ninja-build pkg-config git
     juce-modules-source                 # the framework (JUCE 7.0.5), with its CMake package
     googletest libgtest-dev libgmock-dev libbenchmark-dev
-    clang libclang-rt-14-dev            # fuzzing and sanitizer runs of the binding library
+    clang libclang-rt-14-dev            # fuzzing and sanitizer runs
+    libexpat1-dev                       # the reader of host states, preset files and the settings file
     xvfb xauth x11-utils                # window tests and screenshots without a display
     libx11-dev libxtst-dev              # the test host's own X11 window, and pointer events in window tests
     fonts-texgyre                       # source of the embedded font

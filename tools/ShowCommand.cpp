@@ -102,10 +102,13 @@ int runShow (const std::vector<std::string>& args, std::ostream& out, std::ostre
     if (options.scale.has_value())
     {
         juce::ApplicationProperties properties;
-        auto& settingsFile = GuipluginAudioProcessorEditor::openSettings (properties);
-        settingsFile.setValue ("sizeRatio", GuipluginAudioProcessorEditor::sizeRatioFromSetting (*options.scale));
-        if (! settingsFile.saveIfNeeded())
-            throw RunError ("show: cannot store the window scale in " + settingsFile.getFile().getFullPathName().toStdString());
+        auto* settingsFile = GuipluginAudioProcessorEditor::openSettings (properties);
+        if (settingsFile == nullptr)
+            throw RunError ("show: cannot replace the damaged settings file "
+                            + GuipluginAudioProcessorEditor::getSettingsOptions().getDefaultFile().getFullPathName().toStdString());
+        settingsFile->setValue ("sizeRatio", GuipluginAudioProcessorEditor::sizeRatioFromSetting (*options.scale));
+        if (! settingsFile->saveIfNeeded())
+            throw RunError ("show: cannot store the window scale in " + settingsFile->getFile().getFullPathName().toStdString());
     }
 
     // Four bars of the built-in loop, played round while the window shows.

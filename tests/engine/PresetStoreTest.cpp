@@ -1,13 +1,19 @@
 #include "EngineFixtures.h"
+#include "OutsideXml.h"
 #include "PresetManager.h"
 #include "ScopedHome.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <optional>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace vorn2::test;
@@ -653,4 +659,182 @@ TEST_F (PresetStore, LinksPointingBackUpDoNotTrapTheSearch)
     presets.deletePreset ("Far");
     EXPECT_FALSE (folder.getChildFile ("Bank/Deep/Far.preset").exists());
 }
+
+//==============================================================================
+TEST_F (PresetStore, NeverFollowsALinkOutOfTheFolder)
+{
+    const auto elsewhere = home.getChildFile ("Elsewhere");
+    writePreset (elsewhere.getChildFile ("Outside.preset"), 0.9f);
+    writePreset (elsewhere.getChildFile ("Target.preset"), 0.8f);
+    writePreset (folder.getChildFile ("Inside.preset"), 0.3f);
+    ASSERT_TRUE (elsewhere.createSymbolicLink (folder.getChildFile ("Bank"), false));
+    ASSERT_TRUE (elsewhere.getChildFile ("Target.preset").createSymbolicLink (folder.getChildFile ("Linked.preset"), false));
+    ASSERT_TRUE (folder.getChildFile ("Inside.preset").createSymbolicLink (folder.getChildFile ("Alias.preset"), false));
+    auto& presets = store();
+
+    EXPECT_EQ (toVector (presets.getAllPresets()), (std::vector<juce::String> { "Alias", "Inside" }));
+
+    for (const auto* name : { "Outside", "Linked", "Target" })
+    {
+        presets.loadPreset (name);
+        EXPECT_NEAR (depth(), 0.5f, 1e-5) << name;
+        presets.deletePreset (name);
+    }
+
+    EXPECT_TRUE (elsewhere.getChildFile ("Outside.preset").existsAsFile());
+    EXPECT_TRUE (elsewhere.getChildFile ("Target.preset").existsAsFile());
+    EXPECT_TRUE (folder.getChildFile ("Linked.preset").isSymbolicLink());
+
+    // A link that stays inside is followed; deleting it removes the link, not the preset.
+    presets.loadPreset ("Alias");
+    EXPECT_NEAR (depth(), 0.3f, 1e-5);
+    presets.deletePreset ("Alias");
+    EXPECT_FALSE (folder.getChildFile ("Alias.preset").isSymbolicLink());
+    EXPECT_TRUE (folder.getChildFile ("Inside.preset").existsAsFile());
+}
+
+TEST_F (PresetStore, APresetFolderThatIsALinkWorksAsAnyOther)
+{
+    const auto real = home.getChildFile ("RealPresets");
+    ASSERT_TRUE (real.createDirectory());
+    ASSERT_TRUE (folder.getParentDirectory().createDirectory());
+    ASSERT_TRUE (real.createSymbolicLink (folder, false));
+    writePreset (real.getChildFile ("Bank/Warm.preset"), 0.2f);
+    auto& presets = store();
+
+    setParameter (*processor, "FlushDepth", 0.7f);
+    EXPECT_TRUE (presets.savePreset ("Wide"));
+    EXPECT_TRUE (real.getChildFile ("Wide.preset").existsAsFile());
+    EXPECT_EQ (toVector (presets.getAllPresets()), (std::vector<juce::String> { "Warm", "Wide" }));
+
+    presets.loadPreset ("Warm");
+    EXPECT_NEAR (depth(), 0.2f, 1e-5);
+    presets.deletePreset ("Warm");
+    EXPECT_FALSE (real.getChildFile ("Bank/Warm.preset").exists());
+}
+
+TEST_F (PresetStore, OnlyRegularFilesWithinTheSizeCapAreTouched)
+{
+    // A FIFO named "default.preset" kept the processor's constructor waiting for a writer forever.
+    ASSERT_TRUE (folder.createDirectory());
+    ASSERT_EQ (::mkfifo (folder.getChildFile ("default.preset").getFullPathName().toRawUTF8(), 0600), 0);
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (folder.getChildFile ("Zero.preset"), false));
+    const auto padding = juce::String::repeatedString (" ", (int) OutsideXml::maxTextBytes);
+    writeFile (folder.getChildFile ("Big.preset"), presetText ({ { "FlushDepth", "0.9" } }) + padding);
+    writePreset (folder.getChildFile ("Fine.preset"), 0.4f);
+    auto& presets = store();
+
+    EXPECT_NEAR (depth(), 0.5f, 1e-5);
+    EXPECT_EQ (toVector (presets.getAllPresets()), (std::vector<juce::String> { "Fine" }));
+
+    for (const auto* name : { "default", "Zero", "Big" })
+    {
+        presets.loadPreset (name);
+        EXPECT_NEAR (depth(), 0.5f, 1e-5) << name;
+    }
+
+    presets.loadPreset ("Fine");
+    EXPECT_NEAR (depth(), 0.4f, 1e-5);
+}
+
+TEST_F (PresetStore, AHostileDefaultLeavesTheProcessorAsBuilt)
+{
+    const char* const texts[] = {
+        "<Vorn2 presetName=\"p\"><?pi?>x<PARAM id=\"FlushDepth\" value=\"0.2\"/></Vorn2>",
+        "<!DOCTYPE Vorn2 SYSTEM \"/dev/zero\"><Vorn2 presetName=\"x\"/>",
+        "<Vorn2><PARAM id=\"FlushDepth\" value=\"0.2\"/><PARAM id=\"FlushDepth\" value=\"1e999999999999999\"/></Vorn2>",
+    };
+
+    writeFile (folder.getChildFile ("default.preset"), texts[0]);
+    EXPECT_NEAR ((store(), depth()), 0.5f, 1e-5);
+    EXPECT_EQ (store().getCurrentPreset(), "");
+    processor.reset();
+
+    writeFile (folder.getChildFile ("default.preset"), texts[1]);
+    EXPECT_NEAR ((store(), depth()), 0.5f, 1e-5);
+    processor.reset();
+
+    // Well-formed, with a repeated parameter whose last value is out of range: the default.
+    writeFile (folder.getChildFile ("default.preset"), texts[2]);
+    EXPECT_NEAR ((store(), depth()), 0.5f, 1e-5);
+    EXPECT_EQ (store().getCurrentPreset(), "default");
+    EXPECT_EQ (treeText().indexOf ("FlushDepth"), treeText().lastIndexOf ("FlushDepth")) << treeText();
+}
+
+TEST_F (PresetStore, TheWalkStaysInsideTheFolderAndTakesAnyDepth)
+{
+    // A "default.preset" outside the folder, reachable through links to the root of the disk and
+    // to the home folder: the walk never goes there.
+    writePreset (home.getChildFile ("default.preset"), 0.9f);
+    ASSERT_TRUE (folder.createDirectory());
+    ASSERT_TRUE (juce::File ("/").createSymbolicLink (folder.getChildFile ("Root"), false));
+    ASSERT_TRUE (home.createSymbolicLink (folder.getChildFile ("Home"), false));
+
+    // And a thousand folders deep, a preset at the bottom.
+    auto deepest = folder;
+    for (int i = 0; i < 1000; ++i)
+        deepest = deepest.getChildFile ("d");
+    writePreset (deepest.getChildFile ("Bottom.preset"), 0.35f);
+
+    auto& presets = store();
+    EXPECT_NEAR (depth(), 0.5f, 1e-5);
+    EXPECT_EQ (toVector (presets.getAllPresets()), (std::vector<juce::String> {}));
+
+    presets.loadPreset ("Bottom");
+    EXPECT_NEAR (depth(), 0.35f, 1e-5);
+}
+
+TEST_F (PresetStore, ProcessorsBuiltAndDestroyedOffTheMessageThreadNeverRaceTheTreesTimer)
+{
+    // The framework's timer writes each tree on the message thread from the moment the tree exists,
+    // while hosts build processors (which load "default") and destroy them on threads of their own.
+    // The message thread is held still while a processor goes: the framework's timer does not wait
+    // for a callback under way, which is its own matter. The hold uses relaxed flags only, so that
+    // ThreadSanitizer still sees every access of the store that the timer's writes do not order.
+    writePreset (folder.getChildFile ("default.preset"), 0.3f);
+    std::atomic<bool> holdRequested { false }, held { false }, done { false };
+    std::atomic<int> wrong { 0 };
+
+    std::thread host ([&]
+    {
+        for (int i = 0; i < 6; ++i)
+        {
+            auto instance = makeProcessor();
+            if (std::abs (getParameter (*instance, "FlushDepth") - 0.3f) > 1.0e-5f || instance->presetManager->getCurrentPreset() != "default")
+                wrong.fetch_add (1, std::memory_order_relaxed);
+
+            // As a host that automates the new instance at once: the timer then writes the tree.
+            setParameter (*instance, "FlushRate", 2.0f + (float) i);
+            std::this_thread::sleep_for (std::chrono::milliseconds (150));
+
+            holdRequested.store (true, std::memory_order_relaxed);
+            while (! held.load (std::memory_order_relaxed))
+                std::this_thread::yield();
+
+            instance.reset();
+            holdRequested.store (false, std::memory_order_relaxed);
+        }
+
+        done = true;
+    });
+
+    while (! done)
+    {
+        if (holdRequested.load (std::memory_order_relaxed))
+        {
+            held.store (true, std::memory_order_relaxed);
+            while (holdRequested.load (std::memory_order_relaxed))
+                std::this_thread::yield();
+            held.store (false, std::memory_order_relaxed);
+        }
+        else
+        {
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        }
+    }
+
+    host.join();
+    EXPECT_EQ (wrong.load(), 0);
+}
+
 } // namespace

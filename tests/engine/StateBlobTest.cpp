@@ -29,6 +29,18 @@ juce::MemoryBlock blobFromText (const juce::String& xmlText, juce::uint32 magic 
     return out.getMemoryBlock();
 }
 
+/** A blob around text given as raw bytes (which need not be valid UTF-8). */
+juce::MemoryBlock blobFromBytes (const char* text)
+{
+    const auto length = std::strlen (text);
+    juce::MemoryOutputStream out;
+    out.writeInt (0x21324356);
+    out.writeInt (static_cast<int> (length));
+    out.write (text, length);
+    out.writeByte (0);
+    return out.getMemoryBlock();
+}
+
 void restore (GuipluginAudioProcessor& processor, const juce::MemoryBlock& blob)
 {
     processor.setStateInformation (blob.getData(), static_cast<int> (blob.getSize()));
@@ -169,6 +181,98 @@ TEST (StateBlob, NonFiniteValuesGiveTheDefault)
         const auto value = getParameter (*processor, "MidHighCrossoverFreq");
         EXPECT_TRUE (std::isfinite (value)) << bad;
         EXPECT_FLOAT_EQ (value, 20000.0f) << bad;
+    }
+}
+
+TEST (StateBlob, HostileTextIsNotAStateAndChangesNothing)
+{
+    // Each of these hung or crashed the framework's own XML parser.
+    const std::pair<const char*, juce::MemoryBlock> cases[] = {
+        { "a processing instruction followed by text",
+          blobFromText ("<Vorn2 presetName=\"p\"><?pi?>x<PARAM id=\"FlushDepth\" value=\"0.2\"/></Vorn2>") },
+        { "nesting 40000 deep", blobFromText (juce::String::repeatedString ("<a>", 40000) + juce::String::repeatedString ("</a>", 40000)) },
+        { "malformed UTF-8", blobFromBytes ("<Vorn2 presetName=\"\xf4\x90\"><PARAM id=\"FlushDepth\" value=\"0.2\"/></Vorn2>") },
+        { "a 30-byte blob with a DOCTYPE", blobFromText ("<!DOCTYPE a [<!ENTITY") },
+        { "an external DTD", blobFromText ("<!DOCTYPE Vorn2 SYSTEM \"/dev/zero\"><Vorn2 presetName=\"x\"/>") },
+        { "an overlong UTF-8 element name",
+          blobFromBytes ("<Vorn2 presetName=\"x\"><\xc0\xaf" "b/><PARAM id=\"FlushDepth\" value=\"0.2\"/></Vorn2>") },
+    };
+
+    for (const auto& [name, blob] : cases)
+    {
+        auto processor = makeProcessor();
+        setParameter (*processor, "FlushDepth", 0.25f);
+        processor->getValueTreeState().state.setProperty ("presetName", "Kept", nullptr);
+        const auto before = saveState (*processor);
+        restore (*processor, blob);
+        EXPECT_EQ (saveState (*processor), before) << name;
+
+        // The state saved next still reads back whole.
+        auto next = makeProcessor();
+        restore (*next, saveState (*processor));
+        EXPECT_EQ (next->getValueTreeState().state["presetName"].toString(), "Kept") << name;
+        EXPECT_FLOAT_EQ (getParameter (*next, "FlushDepth"), 0.25f) << name;
+    }
+}
+
+TEST (StateBlob, ARepeatedParameterKeepsItsLastValueAndTheNextSaveHoldsItOnce)
+{
+    struct Case
+    {
+        const char* first;
+        const char* last;
+        float expected;
+    };
+
+    for (const auto& c : { Case { "1000", "nan", 20000.0f }, Case { "nan", "1000", 1000.0f }, Case { "1000", "2000", 2000.0f } })
+    {
+        auto processor = makeProcessor();
+        restore (*processor, blobFromText (juce::String ("<Vorn2 presetName=\"d\"><PARAM id=\"MidHighCrossoverFreq\" value=\"") + c.first
+                                           + "\"/><PARAM id=\"MidHighCrossoverFreq\" value=\"" + c.last + "\"/></Vorn2>"));
+        EXPECT_FLOAT_EQ (getParameter (*processor, "MidHighCrossoverFreq"), c.expected) << c.first << ", " << c.last;
+
+        const auto saved = saveState (*processor);
+        const juce::String text (juce::CharPointer_UTF8 (static_cast<const char*> (saved.getData()) + 8));
+        auto xml = juce::parseXML (text);
+        ASSERT_NE (xml, nullptr);
+        int children = 0;
+        for (auto* child : xml->getChildIterator())
+            children += child->getStringAttribute ("id") == "MidHighCrossoverFreq" ? 1 : 0;
+        EXPECT_EQ (children, 1) << text;
+
+        // The sound stays finite.
+        processor->prepareToPlay (48000.0, 256);
+        juce::AudioBuffer<float> buffer (2, 256);
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            buffer.setSample (0, i, std::sin ((float) i * 0.1f)), buffer.setSample (1, i, std::cos ((float) i * 0.1f));
+        juce::MidiBuffer midi;
+        processor->processBlock (buffer, midi);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                ASSERT_TRUE (std::isfinite (buffer.getSample (ch, i))) << c.first << ", " << c.last;
+    }
+}
+
+TEST (StateBlob, ValuesAreReadAsStrictNumbers)
+{
+    const std::pair<const char*, float> cases[] = {
+        { "12.5", 12.5f },
+        { " 7.5 ", 7.5f },
+        { "1.25e1", 12.5f },
+        { "1e99999999999999999999", 5.0f },   // out of every range: the default
+        { "-1e-99999999999", 0.01f },         // a tiny number: the range start
+        { "0x1p3", 5.0f },
+        { "abc", 5.0f },
+        { "", 5.0f },
+        { "12,5", 5.0f },
+    };
+
+    for (const auto& [text, expected] : cases)
+    {
+        auto processor = makeProcessor();
+        setParameter (*processor, "FlushRate", 9.0f);
+        restore (*processor, blobFromText (juce::String ("<Vorn2><PARAM id=\"FlushRate\" value=\"") + text + "\"/></Vorn2>"));
+        EXPECT_FLOAT_EQ (getParameter (*processor, "FlushRate"), expected) << text;
     }
 }
 

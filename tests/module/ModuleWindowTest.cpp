@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <thread>
+#include <vector>
 
 #if VORN2_HAVE_X11
  #include <X11/Xlib.h>
@@ -38,8 +39,10 @@ namespace
     file the module reads whoever runs them, and put back what was there before. */
 struct RememberedScaleAtDefault : testing::Environment
 {
+    // gtest never deletes its environments: members the framework's leak checker counts would be
+    // reported as leaks at exit.
     juce::File file;
-    juce::MemoryBlock previous;
+    std::vector<char> previous;
     bool existed = false;
 
     void SetUp() override
@@ -47,18 +50,21 @@ struct RememberedScaleAtDefault : testing::Environment
         // The all-users file as it is now: opening the settings saves it once where it can be saved,
         // and the window saves its scale there.
         file = GuipluginAudioProcessorEditor::getSettingsOptions().getDefaultFile();
-        existed = file.existsAsFile() && file.loadFileAsData (previous);
+        juce::MemoryBlock data;
+        existed = file.existsAsFile() && file.loadFileAsData (data);
+        previous.assign (static_cast<const char*> (data.getData()), static_cast<const char*> (data.getData()) + data.getSize());
 
         juce::ApplicationProperties properties;
-        auto& settings = GuipluginAudioProcessorEditor::openSettings (properties);
-        settings.setValue ("sizeRatio", 0.75);
-        ASSERT_TRUE (settings.saveIfNeeded()) << "cannot store the window scale in " << settings.getFile().getFullPathName();
+        auto* settings = GuipluginAudioProcessorEditor::openSettings (properties);
+        ASSERT_NE (settings, nullptr) << "the settings file is damaged and cannot be replaced";
+        settings->setValue ("sizeRatio", 0.75);
+        ASSERT_TRUE (settings->saveIfNeeded()) << "cannot store the window scale in " << settings->getFile().getFullPathName();
     }
 
     void TearDown() override
     {
         if (existed)
-            file.replaceWithData (previous.getData(), previous.getSize());
+            file.replaceWithData (previous.data(), previous.size());
         else
             file.deleteFile();   // where the user cannot save it, nothing was written there either
     }

@@ -1,0 +1,29 @@
+// libFuzzer entry for the processor's state reader. Each input is a state blob as a host hands it
+// back (magic, length, text). Whatever it holds, the restore must not crash, hang or leave a
+// parameter non-finite, and the state saved right after it must read back with one PARAM per
+// parameter.
+#include "FuzzSupport.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* input, size_t length)
+{
+    if (length > (size_t) std::numeric_limits<int>::max())
+        return 0;
+
+    auto& processor = vorn2::fuzz::Session::get().processor();
+    processor.setStateInformation (input, (int) length);
+    vorn2::fuzz::checkParametersFinite (processor);
+
+    juce::MemoryBlock saved;
+    processor.getStateInformation (saved);
+
+    if (saved.getSize() <= 9)
+        vorn2::fuzz::fail ("the saved state is empty");
+
+    vorn2::fuzz::checkOneChildPerParameter (processor, OutsideXml::readTree (static_cast<const char*> (saved.getData()) + 8,
+                                                                            saved.getSize() - 8));
+    return 0;
+}
