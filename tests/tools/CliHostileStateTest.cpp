@@ -1,6 +1,7 @@
 // `vorn2 render` with a hostile state, or a hostile "default.preset" in the preset folder: it ends,
 // with exit 0 (the state ignored) or exit 1 and one line, never by a hang or a signal.
 #include "ModuleRender.h"
+#include "RunVorn2.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -8,48 +9,10 @@
 
 #include <cmath>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 namespace
 {
-struct Run
-{
-    bool exited = false;
-    int exitCode = -1;
-    juce::String output;
-};
-
-/** Runs vorn2 in `directory` with HOME at `home`; stdout and stderr together. */
-Run runVorn2 (const juce::StringArray& args, const juce::File& directory, const juce::File& home)
-{
-    juce::String command = "cd " + directory.getFullPathName().quoted ('\'') + " && HOME=" + home.getFullPathName().quoted ('\'')
-                         + " XDG_CONFIG_HOME=" + home.getChildFile (".config").getFullPathName().quoted ('\'') + " "
-                         + juce::String (VORN2_EXE).quoted ('\'');
-    for (const auto& a : args)
-        command << " " << a.quoted ('\'');
-    command << " 2>&1";
-
-    Run run;
-    if (auto* pipe = popen (command.toRawUTF8(), "r"))
-    {
-        char buffer[4096];
-        size_t n;
-        while ((n = fread (buffer, 1, sizeof (buffer), pipe)) > 0)
-            run.output += juce::String::fromUTF8 (buffer, static_cast<int> (n));
-        const auto status = pclose (pipe);
-        run.exited = WIFEXITED (status);
-        run.exitCode = run.exited ? WEXITSTATUS (status) : -1;
-    }
-
-    // Debug builds of the framework print their version when they start; that line is not ours.
-    juce::StringArray lines;
-    lines.addLines (run.output.trim());
-    lines.removeString ("JUCE v" + juce::String (JUCE_MAJOR_VERSION) + "." + juce::String (JUCE_MINOR_VERSION) + "."
-                        + juce::String (JUCE_BUILDNUMBER));
-    lines.removeEmptyStrings();
-    run.output = lines.joinIntoString ("\n");
-    return run;
-}
+using vorn2::test::runVorn2;
 
 std::vector<uint8_t> stateBlob (const std::string& text)
 {

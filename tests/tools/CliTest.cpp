@@ -1,4 +1,5 @@
 #include "ModuleRender.h"
+#include "RunVorn2.h"
 #include "PluginProcessor.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -6,43 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 namespace
 {
-struct Result
-{
-    int exitCode = -1;
-    juce::String output; // stdout and stderr together
-};
-
-/** Runs vorn2 in `directory` and returns its exit code and what it printed. */
-Result runVorn2 (const juce::StringArray& args, const juce::File& directory)
-{
-    juce::String command = "cd " + directory.getFullPathName().quoted ('\'') + " && " + juce::String (VORN2_EXE).quoted ('\'');
-    for (const auto& a : args)
-        command << " " << a.quoted ('\'');
-    command << " 2>&1";
-
-    Result result;
-    if (auto* pipe = popen (command.toRawUTF8(), "r"))
-    {
-        char buffer[4096];
-        size_t n;
-        while ((n = fread (buffer, 1, sizeof (buffer), pipe)) > 0)
-            result.output += juce::String::fromUTF8 (buffer, static_cast<int> (n));
-        const auto status = pclose (pipe);
-
-        // Debug builds of the framework print their version when they start; that line is not ours.
-        juce::StringArray lines;
-        lines.addLines (result.output);
-        lines.removeString ("JUCE v" + juce::String (JUCE_MAJOR_VERSION) + "." + juce::String (JUCE_MINOR_VERSION) + "."
-                            + juce::String (JUCE_BUILDNUMBER));
-        result.output = lines.joinIntoString ("\n");
-        result.exitCode = WIFEXITED (status) ? WEXITSTATUS (status) : -1;
-    }
-    return result;
-}
+using vorn2::test::runVorn2;
 
 std::unique_ptr<juce::AudioFormatReader> openWav (const juce::File& file)
 {
