@@ -1,5 +1,6 @@
 #pragma once
 
+#include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
@@ -28,4 +29,8 @@ std::vector<uint8_t> readSmallRegularFile (const juce::File& file, int64_t maxim
     audio data must hold at least one frame. Answers what is wrong ("it has no audio data chunk"), or nothing.
     Reads only the chunk headers; allocates nothing for what a header claims. */
 std::optional<std::string> problemWithAudioFileLayout (const juce::File& file);
+
+/** Reads a mono or stereo WAV or AIFF input file whole, after the checks above, and sets `sampleRate`
+    to its rate (8000 to 384000 Hz); throws RunError with one line naming what is wrong otherwise. */
+juce::AudioBuffer<float> readAudioInput (const juce::File& file, double& sampleRate);
 } // namespace vorn2::cli

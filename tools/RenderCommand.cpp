@@ -31,57 +31,6 @@ juce::File fileArgument (const std::string& path)
     return juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (path));
 }
 
-std::string formatRate (double hertz)
-{
-    if (std::isfinite (hertz) && hertz == std::floor (hertz) && std::abs (hertz) < 1.0e15)
-        return std::to_string ((long long) hertz);
-    return juce::String (hertz).toStdString();
-}
-
-juce::AudioBuffer<float> readInput (const juce::File& file, double& sampleRate)
-{
-    const auto name = "'" + file.getFullPathName().toStdString() + "'";
-
-    if (const auto problem = problemWithRegularFile (file))
-        throw RunError ("cannot read " + name + ": " + *problem);
-
-    // The file's own account of its chunks is checked against its size before any reader is made for
-    // it, so that a header claiming gigabytes allocates nothing.
-    if (const auto problem = problemWithAudioFileLayout (file))
-        throw RunError ("cannot read " + name + ": " + *problem);
-
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
-
-    if (reader == nullptr)
-        throw RunError ("cannot read " + name + ": not a WAV or AIFF file Vorn2 can read");
-
-    if (reader->numChannels < 1 || reader->numChannels > 2)
-        throw RunError (name + " has " + std::to_string (reader->numChannels) + " channels; Vorn2 takes mono or stereo");
-
-    if (! (reader->sampleRate >= minimumSampleRate && reader->sampleRate <= maximumSampleRate))
-        throw RunError (name + " has a sample rate of " + formatRate (reader->sampleRate) + " Hz; Vorn2 takes "
-                        + std::to_string ((int) minimumSampleRate) + " to " + std::to_string ((int) maximumSampleRate) + " Hz");
-
-    if (reader->lengthInSamples < 1)
-        throw RunError ("cannot read " + name + ": it holds no audio frames");
-
-    const auto bytesPerFrame = (int64_t) reader->numChannels * juce::jmax (1, (int) reader->bitsPerSample / 8);
-    if (reader->lengthInSamples > file.getSize() / bytesPerFrame)
-        throw RunError ("cannot read " + name + ": its header claims more audio than the file holds");
-
-    if (reader->lengthInSamples > std::numeric_limits<int>::max() / 2)
-        throw RunError (name + " is too long");
-
-    juce::AudioBuffer<float> buffer (static_cast<int> (reader->numChannels), static_cast<int> (reader->lengthInSamples));
-    if (! reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, true))
-        throw RunError ("cannot read " + name + ": read failed");
-
-    sampleRate = reader->sampleRate;
-    return buffer;
-}
-
 /** Writes the WAV next to its destination first and moves it into place only when it is complete. */
 void writeOutput (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate)
 {
@@ -225,7 +174,7 @@ int runRender (const std::vector<std::string>& args, std::ostream& out, std::ost
 
     if (options.input != juce::File())
     {
-        audio = readInput (options.input, sampleRate);
+        audio = readAudioInput (options.input, sampleRate);
 
         if (options.secondsGiven)
             audio.setSize (audio.getNumChannels(), juce::jmin (audio.getNumSamples(), static_cast<int> (std::lround (options.seconds * sampleRate))), true);

@@ -1,8 +1,9 @@
 #!/bin/sh
-# Builds a fuzz target of the readers of outside XML with clang (libFuzzer, AddressSanitizer,
+# Builds a fuzz target of a reader of outside data with clang (libFuzzer, AddressSanitizer,
 # UndefinedBehaviorSanitizer) into its own build folder and runs it for a bounded time, starting from
-# its seed corpus in tests/engine/fuzz/corpus.
-#   scripts/fuzz-xml.sh state_blob|preset_file [seconds]     (default 60)
+# its seed corpus (tests/*/fuzz/corpus/<target>).
+#   scripts/fuzz.sh state_blob|preset_file|audio_file [seconds]     (default 60)
+# (The binding library's chunk reader has its own script, fuzz-chunk.sh.)
 # New inputs go to <build>/corpus-<target>, findings to <build>/findings-<target>; the exit code is
 # the fuzzer's (0 when nothing was found). Copy a finding into the seed corpus to keep it as a
 # regression case: CTest replays that folder.
@@ -11,14 +12,15 @@ set -eu
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 TARGET="${1:-}"
 SECONDS_TO_RUN="${2:-60}"
-BUILD="${VORN2_FUZZ_BUILD_DIR:-$ROOT/build-fuzz-xml}"
+BUILD="${VORN2_FUZZ_BUILD_DIR:-$ROOT/build-fuzz}"
 
 case "$TARGET" in
-    state_blob|preset_file) ;;
-    *) echo "usage: fuzz-xml.sh state_blob|preset_file [seconds]" >&2; exit 2 ;;
+    state_blob|preset_file) SEEDS="$ROOT/tests/engine/fuzz/corpus/$TARGET" ;;
+    audio_file)             SEEDS="$ROOT/tests/tools/fuzz/corpus/$TARGET" ;;
+    *) echo "usage: fuzz.sh state_blob|preset_file|audio_file [seconds]" >&2; exit 2 ;;
 esac
 
-command -v clang++ > /dev/null || { echo "fuzz-xml: clang++ is needed" >&2; exit 2; }
+command -v clang++ > /dev/null || { echo "fuzz: clang++ is needed" >&2; exit 2; }
 
 mkdir -p "$BUILD"
 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
@@ -32,6 +34,6 @@ CORPUS="$BUILD/corpus-$TARGET"
 FINDINGS="$BUILD/findings-$TARGET"
 mkdir -p "$CORPUS" "$FINDINGS"
 
-"$BUILD/tests/engine/fuzz/vorn2_fuzz_$TARGET" -max_total_time="$SECONDS_TO_RUN" -max_len=8192 -timeout=10 \
+"$BUILD/fuzz/vorn2_fuzz_$TARGET" -max_total_time="$SECONDS_TO_RUN" -max_len=8192 -timeout=10 \
     -rss_limit_mb=2048 -artifact_prefix="$FINDINGS/" -print_final_stats=1 \
-    "$CORPUS" "$ROOT/tests/engine/fuzz/corpus/$TARGET"
+    "$CORPUS" "$SEEDS"
