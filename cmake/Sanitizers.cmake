@@ -12,9 +12,10 @@ if(VORN2_SANITIZE)
     # target links the runtime as a shared library instead, found again at run time through the
     # binaries' run path. clang's shared ThreadSanitizer runtime does not start, though: with it, the
     # executables keep the static runtime, which exports its functions to what they load, and the
-    # modules leave those functions to the executable (VORN2_MODULE_LINK_CHECK is empty).
+    # modules leave those functions to the executable (VORN2_MODULE_LINK_CHECK is empty). The same
+    # holds for a build of the libFuzzer targets: libFuzzer wants the runtime linked in statically.
     if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-        if(VORN2_SANITIZE MATCHES "thread")
+        if(VORN2_SANITIZE MATCHES "thread" OR VORN2_BUILD_FUZZERS)
             set(VORN2_MODULE_LINK_CHECK "")
         else()
             execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-runtime-dir
