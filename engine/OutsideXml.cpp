@@ -173,15 +173,22 @@ juce::ValueTree readTree (const void* text, size_t numBytes)
     return builder.takeRoot();
 }
 
-std::optional<juce::MemoryBlock> readSmallRegularFile (const juce::File& file, size_t maxBytes)
+std::optional<juce::MemoryBlock> readSmallRegularFile (const juce::File& file, size_t maxBytes, std::string* problem)
 {
+    const auto refuse = [problem] (std::string why) -> std::optional<juce::MemoryBlock>
+    {
+        if (problem != nullptr)
+            *problem = std::move (why);
+        return std::nullopt;
+    };
+
     // Non-blocking, so that opening a FIFO returns at once; the type is then checked on what was
     // opened, not on the name, so a swap between check and read changes nothing.
     const auto path = file.getFullPathName().toStdString();
     const int fd = ::open (path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
 
     if (fd < 0)
-        return std::nullopt;
+        return refuse (errno == ENOENT ? "no such file" : std::strerror (errno));
 
     struct Closer
     {
@@ -191,9 +198,17 @@ std::optional<juce::MemoryBlock> readSmallRegularFile (const juce::File& file, s
 
     struct stat info {};
 
-    if (::fstat (fd, &info) != 0 || ! S_ISREG (info.st_mode) || info.st_size < 0
-        || static_cast<unsigned long long> (info.st_size) > maxBytes)
-        return std::nullopt;
+    if (::fstat (fd, &info) != 0)
+        return refuse (std::strerror (errno));
+
+    if (S_ISDIR (info.st_mode))
+        return refuse ("it is a folder");
+
+    if (! S_ISREG (info.st_mode) || info.st_size < 0)
+        return refuse ("it is not a regular file");
+
+    if (static_cast<unsigned long long> (info.st_size) > maxBytes)
+        return refuse ("it is larger than " + std::to_string (maxBytes) + " bytes");
 
     juce::MemoryBlock content;
     content.setSize (static_cast<size_t> (info.st_size));
@@ -208,7 +223,7 @@ std::optional<juce::MemoryBlock> readSmallRegularFile (const juce::File& file, s
             continue;
 
         if (got < 0)
-            return std::nullopt;
+            return refuse (std::strerror (errno));
 
         if (got == 0)
             break;

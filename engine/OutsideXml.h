@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 
 /** The one reader for XML that comes from outside the plug-in: host states, preset files and the
     settings file. It runs on expat (strict, streaming, fuzzed upstream) and never hands outside text
@@ -36,8 +37,10 @@ juce::ValueTree readTree (const void* text, size_t numBytes);
 juce::ValueTree readTreeFromFile (const juce::File& file);
 
 /** The content of `file` when it is a regular file of at most `maxBytes`, read without ever blocking
-    on a FIFO or a device; nothing otherwise. */
-std::optional<juce::MemoryBlock> readSmallRegularFile (const juce::File& file, size_t maxBytes = maxTextBytes);
+    on a FIFO or a device (a file that grows meanwhile is cut at the size it had); nothing otherwise,
+    and then `problem`, when given, says why in a few words ("it is a folder"). */
+std::optional<juce::MemoryBlock> readSmallRegularFile (const juce::File& file, size_t maxBytes = maxTextBytes,
+                                                       std::string* problem = nullptr);
 
 /** A number in decimal notation, as the framework writes parameter values: optional blanks, an
     optional sign, digits with at most one decimal point (at least one digit), an optional exponent

@@ -1,16 +1,16 @@
 #include "InputFiles.h"
 
 #include "CommandLine.h"
+#include "OutsideXml.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <limits>
 #include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace vorn2::cli
 {
@@ -80,39 +80,13 @@ std::optional<std::string> problemWithRegularFile (const juce::File& file)
 
 std::vector<uint8_t> readSmallRegularFile (const juce::File& file, int64_t maximumBytes)
 {
-    // Opened without blocking, so that a FIFO put where a file was expected is refused, not waited on;
-    // the checks are made on what was opened.
-    const int fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        throw RunError ("cannot read " + quoted (file) + ": " + (errno == ENOENT ? "no such file" : std::strerror (errno)));
+    std::string problem;
+    const auto content = OutsideXml::readSmallRegularFile (file, (size_t) std::max<int64_t> (0, maximumBytes), &problem);
+    if (! content.has_value())
+        throw RunError ("cannot read " + quoted (file) + ": " + problem);
 
-    struct Closer { int fd; ~Closer() { ::close (fd); } } closer { fd };
-    struct stat info {};
-    if (::fstat (fd, &info) != 0)
-        throw RunError ("cannot read " + quoted (file) + ": " + std::strerror (errno));
-    if (const auto problem = problemWithStat (info))
-        throw RunError ("cannot read " + quoted (file) + ": " + *problem);
-    if (info.st_size > maximumBytes)
-        throw RunError ("cannot read " + quoted (file) + ": it is larger than " + std::to_string (maximumBytes) + " bytes");
-
-    // The file may grow while it is read: never more than the cap.
-    std::vector<uint8_t> bytes ((size_t) maximumBytes + 1);
-    size_t filled = 0;
-    while (filled < bytes.size())
-    {
-        const auto n = ::read (fd, bytes.data() + filled, bytes.size() - filled);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            throw RunError ("cannot read " + quoted (file) + ": " + std::strerror (errno));
-        if (n == 0)
-            break;
-        filled += (size_t) n;
-    }
-    if ((int64_t) filled > maximumBytes)
-        throw RunError ("cannot read " + quoted (file) + ": it is larger than " + std::to_string (maximumBytes) + " bytes");
-    bytes.resize (filled);
-    return bytes;
+    const auto* bytes = static_cast<const uint8_t*> (content->getData());
+    return { bytes, bytes + content->getSize() };
 }
 
 std::optional<std::string> problemWithAudioFileLayout (const juce::File& file)
