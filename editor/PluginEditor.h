@@ -171,6 +171,9 @@ private:
     // Carries a change of "FlushSyncOn" made on another thread to the message thread.
     std::unique_ptr<SyncModeUpdater> syncModeUpdater;
 
+    // The presets of the box's items, in item order, as the last rebuild of the menu found them.
+    std::vector<PresetManager::ListingEntry> menuPresets;
+
     // The preset dialog whose modal loop is running, if any: the editor dismisses it when it goes.
     juce::Component::SafePointer<juce::AlertWindow> activeDialog;
 

@@ -9,6 +9,7 @@ void GuipluginAudioProcessorEditor::refreshPresetList()
     // list index is the index of the same preset among the box's items.
     auto* rootMenu = presetBox.getRootMenu();
     int itemId = 1;
+    menuPresets.clear();
 
     for (const auto& entry : presetManagerRef.getPresetListing())
     {
@@ -17,13 +18,17 @@ void GuipluginAudioProcessorEditor::refreshPresetList()
             juce::PopupMenu subMenu;
 
             for (const auto& preset : entry.presets)
+            {
                 subMenu.addItem (itemId++, preset.name, true);
+                menuPresets.push_back (preset);
+            }
 
             rootMenu->addSubMenu (entry.name, subMenu, true);
         }
         else
         {
             rootMenu->addItem (itemId++, entry.name, true);
+            menuPresets.push_back (entry);
         }
     }
 
@@ -38,8 +43,13 @@ void GuipluginAudioProcessorEditor::showCurrentPreset()
 
 void GuipluginAudioProcessorEditor::comboBoxChanged (juce::ComboBox*)
 {
+    // The file of the item picked, not the last file of its name: two sub-folders may hold presets
+    // of the same name. When that file no longer loads, the menu is brought up to date and the box
+    // goes back to the preset that is loaded.
     const auto index = presetBox.getSelectedItemIndex();
-    presetManagerRef.loadPreset (presetBox.getItemText (index));
+
+    if (! juce::isPositiveAndBelow (index, (int) menuPresets.size()) || ! presetManagerRef.loadListedPreset (menuPresets[(size_t) index]))
+        refreshPresetList();
 }
 
 //==============================================================================

@@ -175,26 +175,35 @@ juce::ValueTree readTree (const void* text, size_t numBytes)
 
 std::optional<juce::MemoryBlock> readSmallRegularFile (const juce::File& file, size_t maxBytes, std::string* problem)
 {
-    const auto refuse = [problem] (std::string why) -> std::optional<juce::MemoryBlock>
-    {
-        if (problem != nullptr)
-            *problem = std::move (why);
-        return std::nullopt;
-    };
-
     // Non-blocking, so that opening a FIFO returns at once; the type is then checked on what was
     // opened, not on the name, so a swap between check and read changes nothing.
     const auto path = file.getFullPathName().toStdString();
     const int fd = ::open (path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
 
     if (fd < 0)
-        return refuse (errno == ENOENT ? "no such file" : std::strerror (errno));
+    {
+        if (problem != nullptr)
+            *problem = errno == ENOENT ? "no such file" : std::strerror (errno);
+        return std::nullopt;
+    }
 
     struct Closer
     {
         int fd;
         ~Closer() { ::close (fd); }
     } closer { fd };
+
+    return readSmallOpenFile (fd, maxBytes, problem);
+}
+
+std::optional<juce::MemoryBlock> readSmallOpenFile (int fd, size_t maxBytes, std::string* problem)
+{
+    const auto refuse = [problem] (std::string why) -> std::optional<juce::MemoryBlock>
+    {
+        if (problem != nullptr)
+            *problem = std::move (why);
+        return std::nullopt;
+    };
 
     struct stat info {};
 

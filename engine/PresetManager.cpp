@@ -3,184 +3,17 @@
 #include "OutsideXml.h"
 #include "ParameterState.h"
 
-#include <algorithm>
-#include <climits>
 #include <optional>
-#include <set>
 #include <string>
-#include <utility>
 #include <vector>
-
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 const juce::String PresetManager::presetFileExtension { ".preset" };
 const juce::String PresetManager::presetNameProperty { "presetName" };
 
 namespace
 {
-/** Closes a file descriptor when it goes. */
-class Descriptor
-{
-public:
-    explicit Descriptor (int descriptor = -1) noexcept : fd (descriptor) {}
-    Descriptor (Descriptor&& other) noexcept : fd (std::exchange (other.fd, -1)) {}
-    Descriptor& operator= (Descriptor&& other) noexcept
-    {
-        reset (std::exchange (other.fd, -1));
-        return *this;
-    }
-    ~Descriptor() { reset(); }
-
-    int get() const noexcept { return fd; }
-    bool isOpen() const noexcept { return fd >= 0; }
-
-    void reset (int newFd = -1) noexcept
-    {
-        if (fd >= 0)
-            ::close (fd);
-        fd = newFd;
-    }
-
-private:
-    int fd;
-};
-
-constexpr int folderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-
-/** The identity of an open folder, so that each real folder is walked once at most. */
-using FolderId = std::pair<dev_t, ino_t>;
-
-std::optional<FolderId> idOf (int fd)
-{
-    struct stat info {};
-    if (::fstat (fd, &info) != 0)
-        return std::nullopt;
-    return FolderId { info.st_dev, info.st_ino };
-}
-
-/** An entry of a folder below the preset folder, as the store may use it. */
-struct FolderEntry
-{
-    /** The entry's name in its folder. */
-    std::string name;
-    /** For a link: the real location of what it points to (inside the preset folder); else empty. */
-    std::string linkTarget;
-    bool isFolder = false;
-    long long size = 0;
-
-    juce::String displayName() const { return juce::String::fromUTF8 (name.c_str()); }
-};
-
-/** The real location of the preset folder: links resolved, itself possibly a link. */
-std::optional<std::string> realLocationOf (const juce::File& folder)
-{
-    char resolved[PATH_MAX];
-
-    if (::realpath (folder.getFullPathName().toRawUTF8(), resolved) == nullptr)
-        return std::nullopt;
-
-    struct stat info {};
-
-    if (::stat (resolved, &info) != 0 || ! S_ISDIR (info.st_mode))
-        return std::nullopt;
-
-    return std::string (resolved);
-}
-
-bool liesWithin (const std::string& real, const std::string& root)
-{
-    return real == root || (real.size() > root.size() && real.compare (0, root.size(), root) == 0 && real[root.size()] == '/');
-}
-
-std::string join (const std::string& folder, const std::string& name)
-{
-    return folder == "/" ? folder + name : folder + "/" + name;
-}
-
-/** The same order as `PresetManager::compareForListing` for entries of one folder, whose full
-    paths differ only in their names. */
-bool comesFirst (const FolderEntry& a, const FolderEntry& b)
-{
-    const auto first = a.displayName(), second = b.displayName();
-
-    if (const auto ignoringCase = first.compareIgnoreCase (second))
-        return ignoringCase < 0;
-
-    return first.compare (second) < 0;
-}
-
-/** The folders and regular files in the open folder `fd` (whose location is `path`, inside the real
-    preset folder `root`), in list order. A link counts as what it points to when that lies inside
-    `root` and is passed over otherwise; FIFOs, devices and sockets are passed over too. Each entry
-    costs a constant number of system calls whatever the depth (a link one path resolution). */
-std::vector<FolderEntry> entriesOf (int fd, const std::string& path, const std::string& root)
-{
-    std::vector<FolderEntry> entries;
-    const int listing = ::dup (fd);
-
-    if (listing < 0)
-        return entries;
-
-    DIR* folder = ::fdopendir (listing);
-
-    if (folder == nullptr)
-    {
-        ::close (listing);
-        return entries;
-    }
-
-    ::rewinddir (folder);
-
-    while (const auto* item = ::readdir (folder))
-    {
-        FolderEntry entry;
-        entry.name = item->d_name;
-
-        if (entry.name == "." || entry.name == "..")
-            continue;
-
-        struct stat info {};
-
-        if (::fstatat (fd, item->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
-            continue;
-
-        if (S_ISLNK (info.st_mode))
-        {
-            char resolved[PATH_MAX];
-
-            if (::realpath (join (path, entry.name).c_str(), resolved) == nullptr || ! liesWithin (resolved, root)
-                || ::stat (resolved, &info) != 0)
-                continue;
-
-            entry.linkTarget = resolved;
-        }
-
-        if (S_ISDIR (info.st_mode))
-            entry.isFolder = true;
-        else if (! S_ISREG (info.st_mode))
-            continue;
-
-        entry.size = static_cast<long long> (info.st_size);
-        entries.push_back (std::move (entry));
-    }
-
-    ::closedir (folder);
-    std::sort (entries.begin(), entries.end(), comesFirst);
-    return entries;
-}
-
-/** Opens the folder `entry` of the open folder `parentFd`. */
-Descriptor openFolder (int parentFd, const FolderEntry& entry)
-{
-    return Descriptor (entry.linkTarget.empty() ? ::openat (parentFd, entry.name.c_str(), folderFlags)
-                                                : ::open (entry.linkTarget.c_str(), folderFlags));
-}
-
 /** A regular file with the preset extension in any case, a usable name and a size a preset can have. */
-bool isPresetFile (const FolderEntry& entry)
+bool isPresetFile (const PresetFolder::Entry& entry)
 {
     if (entry.isFolder || entry.size < 0 || static_cast<unsigned long long> (entry.size) > OutsideXml::maxTextBytes)
         return false;
@@ -190,127 +23,36 @@ bool isPresetFile (const FolderEntry& entry)
         && PresetManager::isValidPresetName (file.getFileNameWithoutExtension());
 }
 
-juce::String presetNameOf (const FolderEntry& entry)
+juce::String presetNameOf (const PresetFolder::Entry& entry)
 {
     return juce::File ("/" + entry.displayName()).getFileNameWithoutExtension();
 }
 
-/** A preset file found by the walk: where the entry is (what a delete removes) and what to read. */
-struct FoundPreset
+/** The last preset file named `name` (ignoring case) at any depth, as a load finds it. */
+std::optional<PresetFolder::Found> findLastMatch (const PresetFolder& folder, const juce::String& name)
 {
-    std::string location;
-    std::string real;
-};
-
-/** Walks the preset folder depth-first, each level in list order, descending into a sub-folder where
-    the walk meets it, and returns the last preset file named `name` (ignoring case). Every real
-    folder is walked once at most, so links that lead back up cannot make it go round, and the walk
-    moves between folders through open descriptors, so each entry costs the same at any depth. It
-    keeps one folder open at a time and its own stack, so no depth of folders exhausts either. */
-std::optional<FoundPreset> findLastMatch (const std::string& root, const juce::String& name)
-{
-    struct Level
-    {
-        FolderId id;
-        std::string path;
-        bool reachedByLink = false;
-        std::vector<FolderEntry> entries;
-        size_t next = 0;
-    };
-
-    Descriptor current (::open (root.c_str(), folderFlags));
-    const auto rootId = current.isOpen() ? idOf (current.get()) : std::nullopt;
-
-    if (! rootId.has_value())
-        return std::nullopt;
-
-    std::optional<FoundPreset> match;
-    std::set<FolderId> walked { *rootId };
-    std::vector<Level> levels;
-    levels.push_back ({ *rootId, root, false, entriesOf (current.get(), root, root) });
-
-    while (! levels.empty())
-    {
-        auto& level = levels.back();
-
-        if (level.next == level.entries.size())
-        {
-            const bool cameByLink = level.reachedByLink;
-            levels.pop_back();
-
-            if (levels.empty())
-                break;
-
-            // Back up to the parent: through ".." from a real sub-folder, by its path after a link.
-            const auto& parent = levels.back();
-            current = Descriptor (cameByLink ? ::open (parent.path.c_str(), folderFlags) : ::openat (current.get(), "..", folderFlags));
-
-            // A folder moved during the walk: stop rather than walk somewhere else.
-            if (! current.isOpen() || idOf (current.get()) != parent.id)
-                return std::nullopt;
-
-            continue;
-        }
-
-        const auto& entry = level.entries[level.next++];
-
-        if (entry.isFolder)
-        {
-            auto child = openFolder (current.get(), entry);
-            const auto childId = child.isOpen() ? idOf (child.get()) : std::nullopt;
-
-            if (! childId.has_value() || ! walked.insert (*childId).second)
-                continue;
-
-            const auto childPath = entry.linkTarget.empty() ? join (level.path, entry.name) : entry.linkTarget;
-            auto childEntries = entriesOf (child.get(), childPath, root);
-            const bool byLink = ! entry.linkTarget.empty();
-            current = std::move (child);
-            levels.push_back ({ *childId, childPath, byLink, std::move (childEntries) });
-        }
-        else if (isPresetFile (entry) && presetNameOf (entry).equalsIgnoreCase (name))
-        {
-            const auto location = join (level.path, entry.name);
-            match = FoundPreset { location, entry.linkTarget.empty() ? location : entry.linkTarget };
-        }
-    }
-
-    return match;
+    return folder.findLast ([&name] (const PresetFolder::Entry& entry)
+                            { return isPresetFile (entry) && presetNameOf (entry).equalsIgnoreCase (name); });
 }
 
-juce::File fileAt (const std::string& path)
+/** The content of a file that the walk found: read from the folder it was found in, or, for a link,
+    from where the link leads. */
+std::optional<juce::MemoryBlock> readFound (const PresetFolder& folder, const PresetFolder::Found& found)
 {
-    return juce::File (juce::String::fromUTF8 (path.c_str()));
+    return found.entry.linkTarget.has_value() ? folder.readFile (*found.entry.linkTarget)
+                                              : PresetFolder::readFile (found.folder.get(), found.entry.name);
 }
 
-/** Writes the document next to `target` under a name that is never listed as a preset, then moves it
-    over `target` in one step, so a reader sees the old file or the new one, never a part of it. */
-bool writeWholeFile (const juce::XmlElement& document, const juce::File& target)
+/** The file `name` in `folder`, joined by hand: the framework's getChildFile reads a leading "~" as
+    a home folder. */
+juce::File childOf (const juce::File& folder, const juce::String& name)
 {
-    const auto folder = target.getParentDirectory();
+    return juce::File (folder.getFullPathName() + "/" + name);
+}
 
-    if (! folder.isDirectory() || target.isDirectory())
-        return false;
-
-    const auto temporary = folder.getNonexistentChildFile (".presetsave", ".tmp", false);
-    bool written = false;
-
-    {
-        juce::FileOutputStream stream (temporary);
-
-        if (stream.openedOk())
-        {
-            document.writeTo (stream);
-            stream.flush();
-            written = stream.getStatus().wasOk();
-        }
-    }
-
-    if (written && temporary.replaceFileIn (target))
-        return true;
-
-    temporary.deleteFile();
-    return false;
+juce::ValueTree treeOf (const std::optional<juce::MemoryBlock>& content)
+{
+    return content.has_value() ? OutsideXml::readTree (content->getData(), content->getSize()) : juce::ValueTree();
 }
 } // namespace
 
@@ -364,32 +106,33 @@ int PresetManager::compareForListing (const juce::File& first, const juce::File&
 std::vector<PresetManager::ListingEntry> PresetManager::getPresetListing() const
 {
     std::vector<ListingEntry> listing;
-    const auto root = realLocationOf (presetFolder);
-    const Descriptor rootFd (root.has_value() ? ::open (root->c_str(), folderFlags) : -1);
+    const PresetFolder folder (presetFolder);
 
-    if (! rootFd.isOpen())
+    if (! folder.isOpen())
         return listing;
 
-    for (const auto& entry : entriesOf (rootFd.get(), *root, *root))
+    const auto location = folder.realLocation();
+
+    for (const auto& entry : folder.entries())
     {
-        const auto location = join (*root, entry.name);
+        const auto place = PresetFolder::placeOf (entry, {});
+        const auto file = childOf (location, entry.displayName());
 
         if (entry.isFolder)
         {
-            ListingEntry folder { fileAt (location), entry.displayName(), true, {} };
-            const auto folderFd = openFolder (rootFd.get(), entry);
-            const auto folderPath = entry.linkTarget.empty() ? location : entry.linkTarget;
+            ListingEntry subFolder { file, entry.displayName(), true, {}, place };
 
-            if (folderFd.isOpen())
-                for (const auto& inner : entriesOf (folderFd.get(), folderPath, *root))
-                    if (isPresetFile (inner))
-                        folder.presets.push_back ({ fileAt (join (folderPath, inner.name)), presetNameOf (inner), false, {} });
+            if (const auto inner = folder.openFolder (place); inner.isOpen())
+                for (const auto& preset : folder.entriesOf (inner.get(), place))
+                    if (isPresetFile (preset))
+                        subFolder.presets.push_back ({ childOf (file, preset.displayName()), presetNameOf (preset), false, {},
+                                                       PresetFolder::placeOf (preset, place) });
 
-            listing.push_back (std::move (folder));
+            listing.push_back (std::move (subFolder));
         }
         else if (isPresetFile (entry))
         {
-            listing.push_back ({ fileAt (location), presetNameOf (entry), false, {} });
+            listing.push_back ({ file, presetNameOf (entry), false, {}, place });
         }
     }
 
@@ -431,20 +174,19 @@ bool PresetManager::savePreset (const juce::String& name)
     if (! isValidPresetName (name))
         return false;
 
-    const auto root = realLocationOf (presetFolder);
+    // A name whose bytes the listing would pass over is not saved: it could never be loaded again.
+    auto target = (name + presetFileExtension).toStdString();
+    const PresetFolder folder (presetFolder);
 
-    if (! root.has_value())
+    if (! PresetFolder::isStrictUtf8 (target) || ! folder.isOpen())
         return false;
 
     // Names are the same preset whatever their case, so an existing file is overwritten rather than
     // joined by a second one that differs only in case. A valid name has no separator, so the
     // target is always directly in the folder.
-    auto target = join (*root, (name + presetFileExtension).toStdString());
-
-    if (const Descriptor rootFd (::open (root->c_str(), folderFlags)); rootFd.isOpen())
-        for (const auto& entry : entriesOf (rootFd.get(), *root, *root))
-            if (isPresetFile (entry) && presetNameOf (entry).equalsIgnoreCase (name))
-                target = join (*root, entry.name);
+    for (const auto& entry : folder.entries())
+        if (isPresetFile (entry) && presetNameOf (entry).equalsIgnoreCase (name))
+            target = entry.name;
 
     const juce::ScopedLock scopedLock (stateLock);
     auto document = valueTreeState.copyState().createXml();
@@ -454,7 +196,10 @@ bool PresetManager::savePreset (const juce::String& name)
 
     document->setAttribute (presetNameProperty, name);
 
-    if (! writeWholeFile (*document, fileAt (target)))
+    juce::MemoryOutputStream text;
+    document->writeTo (text);
+
+    if (! folder.replaceFile (target, text.getData(), text.getDataSize()))
         return false;
 
     setCurrentPreset (name);
@@ -466,15 +211,12 @@ void PresetManager::deletePreset (const juce::String& name)
     if (! isValidPresetName (name))
         return;
 
-    const auto root = realLocationOf (presetFolder);
+    const PresetFolder folder (presetFolder);
+    const auto match = findLastMatch (folder, name);
 
-    if (! root.has_value())
-        return;
-
-    const auto match = findLastMatch (*root, name);
-
-    // The entry itself goes: a link to a preset is removed, the preset it points to stays.
-    if (! match.has_value() || ::unlink (match->location.c_str()) != 0)
+    // The entry itself goes, from the folder the walk found it in: a link to a preset is removed,
+    // the preset it points to stays.
+    if (! match.has_value() || ! PresetFolder::removeFile (match->folder.get(), match->entry.name))
         return;
 
     const juce::ScopedLock scopedLock (stateLock);
@@ -490,25 +232,34 @@ void PresetManager::loadPreset (const juce::String& name)
     if (! isValidPresetName (name))
         return;
 
-    const auto root = realLocationOf (presetFolder);
-
-    if (! root.has_value())
-        return;
-
-    const auto match = findLastMatch (*root, name);
+    const PresetFolder folder (presetFolder);
+    const auto match = findLastMatch (folder, name);
 
     if (! match.has_value())
         return;
 
-    const auto tree = OutsideXml::readTreeFromFile (fileAt (match->real));
+    // The new state names the preset as the caller did.
+    applyPreset (treeOf (readFound (folder, *match)), name);
+}
 
+bool PresetManager::loadListedPreset (const ListingEntry& preset)
+{
+    if (preset.isFolder)
+        return false;
+
+    const PresetFolder folder (presetFolder);
+    return applyPreset (treeOf (folder.readFile (preset.place)), preset.name);
+}
+
+bool PresetManager::applyPreset (const juce::ValueTree& tree, const juce::String& name)
+{
     if (! tree.isValid())
-        return;
+        return false;
 
     const juce::ScopedLock scopedLock (stateLock);
     ParameterState::replaceFromOutside (valueTreeState, tree);
-    // The new state names the preset as the caller did.
     setCurrentPreset (name);
+    return true;
 }
 
 int PresetManager::loadNextPreset() { return stepPreset (true); }
@@ -516,24 +267,45 @@ int PresetManager::loadPreviousPreset() { return stepPreset (false); }
 
 int PresetManager::stepPreset (bool forwards)
 {
-    const auto names = getAllPresets();
+    std::vector<ListingEntry> presets;
 
-    if (names.isEmpty())
+    for (auto& entry : getPresetListing())
+    {
+        if (! entry.isFolder)
+            presets.push_back (std::move (entry));
+
+        for (auto& preset : entry.presets)
+            presets.push_back (std::move (preset));
+    }
+
+    if (presets.empty())
         return -1;
 
     const auto current = getCurrentPreset();
-    const auto lastIndex = names.size() - 1;
+    const auto count = static_cast<int> (presets.size());
+    const auto isCurrent = [&] (int i) { return presets[(size_t) i].name == current; };
 
     // Where the last step left off, if the current preset is still that entry; otherwise its first
     // entry. Going by the first entry alone would bounce back whenever a name repeats.
-    const auto index = (juce::isPositiveAndBelow (lastStepIndex, names.size()) && names[lastStepIndex] == current)
-                           ? lastStepIndex
-                           : names.indexOf (current);
+    auto index = (juce::isPositiveAndBelow (lastStepIndex, count) && isCurrent (lastStepIndex)) ? lastStepIndex : -1;
 
-    const auto next = forwards ? (index < lastIndex ? index + 1 : 0)
-                               : (index > 0 ? index - 1 : lastIndex);
+    for (int i = 0; index < 0 && i < count; ++i)
+        if (isCurrent (i))
+            index = i;
 
-    loadPreset (names[next]);
-    lastStepIndex = next;
-    return next;
+    // The entry's own file, not the last file of its name; one that does not load is passed over,
+    // at most once round the list, so that a step always lands on a preset it loaded.
+    for (int tries = 0; tries < count; ++tries)
+    {
+        index = forwards ? (index < count - 1 ? index + 1 : 0)
+                         : (index > 0 ? index - 1 : count - 1);
+
+        if (loadListedPreset (presets[(size_t) index]))
+        {
+            lastStepIndex = index;
+            return index;
+        }
+    }
+
+    return -1;
 }

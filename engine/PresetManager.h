@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PresetFolder.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <vector>
@@ -12,10 +14,12 @@
     preset files, so every operation checks them (`isValidPresetName`) and only ever touches files
     inside the preset folder. Names are matched ignoring case, as the list sort does.
 
-    The folder is outside data too: only regular files and folders whose real location lies inside
-    the real preset folder are ever touched (the folder itself may be a link). Links that lead out of
-    it, FIFOs, devices, sockets and files larger than `OutsideXml::maxTextBytes` are passed over, and
-    every folder is walked once at most. Preset files are read with `OutsideXml`.
+    The folder is outside data too, and is reached only through `PresetFolder`: file names are bytes
+    (one that is not valid UTF-8 is passed over), everything is opened, read, written and removed
+    relative to the folder it lies in without the kernel following a link, and links are followed
+    only as far as they stay inside the preset folder (the folder itself may be a link). FIFOs,
+    devices, sockets and files larger than `OutsideXml::maxTextBytes` are passed over, and every
+    folder is walked once at most. Preset files are read with `OutsideXml`.
 
     Every operation runs on the message thread (or, for the processor's load of "default", on the
     thread that builds the processor); reading or replacing the tree, and reading or writing the
@@ -36,6 +40,9 @@ public:
         bool isFolder = false;
         /** For a sub-folder: its preset files, in list order (deeper folders are not shown). */
         std::vector<ListingEntry> presets;
+        /** Where the file or folder lies below the preset folder, links resolved: what
+            `loadListedPreset` opens. */
+        PresetFolder::Place place;
     };
 
     /** The extension of preset files; matched ignoring case when files are found. */
@@ -57,8 +64,8 @@ public:
     //==============================================================================
     /** Writes the whole tree, with "presetName" set to `name`, to the preset file of that name in the
         preset folder itself (an existing file whose name matches ignoring case is overwritten). The
-        file is written completely or not at all. Only a save that worked makes `name` the current
-        preset; returns whether it worked. */
+        file is written completely or not at all, also across a power cut. Only a save that worked
+        makes `name` the current preset; returns whether it worked. */
     bool savePreset (const juce::String& name);
 
     /** Deletes the preset file that `loadPreset` would load for `name` (a link is removed, never what
@@ -72,9 +79,16 @@ public:
         well-formed XML, changes nothing. */
     void loadPreset (const juce::String& name);
 
+    /** Loads the file of the listed preset `preset` (from `getPresetListing`), whatever other files
+        share its name, and makes its name the current preset. Returns false, changing nothing, when
+        that file is gone, is no longer a regular file within the size limit, or is not well-formed XML. */
+    bool loadListedPreset (const ListingEntry& preset);
+
     /** Loads the entry after (before) the current preset in `getAllPresets`, wrapping at the ends, and
         returns its index in that list, or -1 when there are no presets. When the current preset is
-        not in the list, the first (last) entry is loaded. Repeated names are each visited in turn. */
+        not in the list, the first (last) entry is loaded. Repeated names are each visited in turn, and
+        each entry's own file is loaded. An entry that does not load is passed over, at most once round
+        the list; when none loads, nothing changes and the answer is -1. */
     int loadNextPreset();
     int loadPreviousPreset();
 
@@ -110,6 +124,7 @@ public:
 
 private:
     int stepPreset (bool forwards);
+    bool applyPreset (const juce::ValueTree& tree, const juce::String& name);
     void setCurrentPreset (const juce::String& name);
 
     juce::AudioProcessorValueTreeState& valueTreeState;

@@ -244,6 +244,7 @@ TEST_F (PresetBar, StepsThroughThePresetsSelectingTheItemTheStoreLoaded)
     openEditor();
     ASSERT_EQ (boxItems(), juce::StringArray ({ "Soft", "Loud", "loud" }));
 
+    const float depthOfItem[] = { 0.3f, 0.1f, 0.2f };
     const std::pair<const char*, int> steps[] = {
         { "Next Preset Button", 0 },
         { "Next Preset Button", 1 },
@@ -260,6 +261,7 @@ TEST_F (PresetBar, StepsThroughThePresetsSelectingTheItemTheStoreLoaded)
         EXPECT_EQ (presetBox().getSelectedItemIndex(), index);
         EXPECT_EQ (presetBox().getText(), store().getCurrentPreset());
         EXPECT_EQ (store().getCurrentPreset(), boxItems()[index]);
+        EXPECT_FLOAT_EQ (parameterValue (getProcessor(), "FlushDepth"), depthOfItem[index]) << "the values of the item shown";
     }
 
     click ("Previous Preset Button");
@@ -318,12 +320,50 @@ TEST_F (PresetBar, StepsToTheRightOneOfTwoPresetsOfTheSameNameAfterAnOutsideChan
     openEditor();
     writePreset ("0.preset", 0.3f); // sorts first: every index moves on by one
 
-    click ("Next Preset Button");
-    click ("Next Preset Button");
-    click ("Next Preset Button");
-    EXPECT_EQ (store().getCurrentPreset(), "Same");
-    EXPECT_EQ (presetBox().getSelectedItemIndex(), 2);
-    EXPECT_EQ (presetBox().getText(), "Same");
+    const std::pair<const char*, float> steps[] = { { "0", 0.3f }, { "Same", 0.1f }, { "Same", 0.2f }, { "0", 0.3f } };
+
+    for (int i = 0; i < 4; ++i)
+    {
+        SCOPED_TRACE (i);
+        click ("Next Preset Button");
+        EXPECT_EQ (store().getCurrentPreset(), steps[i].first);
+        EXPECT_EQ (presetBox().getSelectedItemIndex(), i % 3);
+        EXPECT_EQ (presetBox().getText(), steps[i].first);
+        EXPECT_FLOAT_EQ (parameterValue (getProcessor(), "FlushDepth"), steps[i].second) << "the values of that entry's own file";
+    }
+}
+
+TEST_F (PresetBar, PickingOneOfTwoPresetsOfTheSameNameLoadsThatOne)
+{
+    writePreset ("X/Same.preset", 0.1f);
+    writePreset ("Y/Same.preset", 0.2f);
+    openEditor();
+    ASSERT_EQ (boxItems(), juce::StringArray ({ "Same", "Same" }));
+
+    for (const auto& [index, depth] : { std::pair { 0, 0.1f }, std::pair { 1, 0.2f }, std::pair { 0, 0.1f } })
+    {
+        SCOPED_TRACE (index);
+        presetBox().setSelectedItemIndex (index, juce::sendNotificationSync);
+        EXPECT_FLOAT_EQ (parameterValue (getProcessor(), "FlushDepth"), depth);
+        EXPECT_EQ (presetBox().getSelectedItemIndex(), index);
+        EXPECT_EQ (store().getCurrentPreset(), "Same");
+    }
+}
+
+TEST_F (PresetBar, PickingAnItemWhoseFileWentShowsThePresetStillLoaded)
+{
+    writePreset ("A.preset", 0.1f);
+    writePreset ("Gone.preset", 0.2f);
+    openEditor();
+    pick ("A");
+    ASSERT_TRUE (presetFolder.getChildFile ("Gone.preset").deleteFile());
+
+    pick ("Gone");
+    EXPECT_FLOAT_EQ (parameterValue (getProcessor(), "FlushDepth"), 0.1f);
+    EXPECT_EQ (store().getCurrentPreset(), "A");
+    EXPECT_EQ (boxItems(), juce::StringArray ({ "A" }));
+    EXPECT_EQ (presetBox().getText(), "A");
+    EXPECT_EQ (presetBox().getSelectedItemIndex(), 0);
 }
 
 TEST_F (PresetBar, OpeningTheMenuShowsTheFolderAsItIsNow)

@@ -1,6 +1,7 @@
 #include "EngineFixtures.h"
 #include "OutsideXml.h"
 #include "PresetManager.h"
+#include "RawFiles.h"
 #include "ScopedHome.h"
 
 #include <gtest/gtest.h>
@@ -9,10 +10,13 @@
 #include <chrono>
 #include <thread>
 #include <cmath>
+#include <climits>
 #include <cstdlib>
 #include <map>
 #include <optional>
 #include <stdexcept>
+#include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -84,19 +88,16 @@ void writePreset (const juce::File& file, float depth)
     writeFile (file, presetText ({ { "FlushDepth", juce::String (depth) } }));
 }
 
-/** Everything below `folder`, links not followed: relative path to content ("/" for a folder). */
-std::map<juce::String, juce::String> snapshot (const juce::File& folder)
+/** Everything below `folder`, links not followed: relative path to content ("/" for a folder). Read
+    by bytes, so that names which are not UTF-8 and paths beyond the path limit are seen as well. */
+std::string pathOf (const juce::File& file)
 {
-    std::map<juce::String, juce::String> entries;
+    return file.getFullPathName().toStdString();
+}
 
-    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories,
-                                                            juce::File::FollowSymlinks::no))
-    {
-        const auto& file = entry.getFile();
-        entries[file.getRelativePathFrom (folder)] = entry.isDirectory() ? juce::String ("/") : file.loadFileAsString();
-    }
-
-    return entries;
+std::map<std::string, std::string> snapshot (const juce::File& folder)
+{
+    return raw::snapshot (pathOf (folder));
 }
 
 std::vector<juce::String> toVector (const juce::StringArray& names)
@@ -121,7 +122,7 @@ protected:
     {
         processor.reset();
         scopedHome.reset();
-        home.deleteRecursively();
+        raw::removeTree (pathOf (home));
     }
 
     PresetManager& store()
@@ -262,18 +263,96 @@ TEST_F (PresetStore, StepsWrapAroundTheEnds)
     runSteps (presets, *processor, { { false, 2, "Wide", 0.3f } });
 }
 
-TEST_F (PresetStore, StepsMovePastRepeatedNames)
+TEST_F (PresetStore, StepsMovePastRepeatedNamesLoadingEachEntrysOwnFile)
 {
-    // List: Loud (in Bank), Loud, Zed. A load by name takes the last match, the top-level Loud.
+    // List: Loud (in Bank), Loud, Zed. A load by name takes the last match, the top-level Loud; a
+    // step loads the file of the entry it lands on.
     writePreset (folder.getChildFile ("Bank/Loud.preset"), 0.6f);
     writePreset (folder.getChildFile ("Loud.preset"), 0.3f);
     writePreset (folder.getChildFile ("Zed.preset"), 0.9f);
     auto& presets = store();
     ASSERT_EQ (toVector (presets.getAllPresets()), (std::vector<juce::String> { "Loud", "Loud", "Zed" }));
 
-    runSteps (presets, *processor, { { true, 0, "Loud", 0.3f }, { true, 1, "Loud", 0.3f }, { true, 2, "Zed", 0.9f },
-                                     { true, 0, "Loud", 0.3f }, { false, 2, "Zed", 0.9f }, { false, 1, "Loud", 0.3f },
-                                     { false, 0, "Loud", 0.3f }, { false, 2, "Zed", 0.9f } });
+    runSteps (presets, *processor, { { true, 0, "Loud", 0.6f }, { true, 1, "Loud", 0.3f }, { true, 2, "Zed", 0.9f },
+                                     { true, 0, "Loud", 0.6f }, { false, 2, "Zed", 0.9f }, { false, 1, "Loud", 0.3f },
+                                     { false, 0, "Loud", 0.6f }, { false, 2, "Zed", 0.9f } });
+
+    presets.loadPreset ("Loud");
+    EXPECT_NEAR (depth(), 0.3f, 1e-5) << "a load by name still takes the last match";
+}
+
+TEST_F (PresetStore, AListedPresetLoadsItsOwnFileWhateverSharesItsName)
+{
+    writePreset (folder.getChildFile ("X/Same.preset"), 0.1f);
+    writePreset (folder.getChildFile ("Y/Same.preset"), 0.2f);
+    auto& presets = store();
+    const auto listing = presets.getPresetListing();
+    ASSERT_EQ (listing.size(), 2u);
+    ASSERT_EQ (listing[0].presets.size(), 1u);
+
+    EXPECT_TRUE (presets.loadListedPreset (listing[0].presets[0]));
+    EXPECT_NEAR (depth(), 0.1f, 1e-5);
+    EXPECT_EQ (presets.getCurrentPreset(), "Same");
+    EXPECT_TRUE (presets.loadListedPreset (listing[1].presets[0]));
+    EXPECT_NEAR (depth(), 0.2f, 1e-5);
+
+    // A folder is no preset, and a file that went since the listing loads nothing.
+    EXPECT_FALSE (presets.loadListedPreset (listing[0]));
+    ASSERT_TRUE (folder.getChildFile ("X/Same.preset").deleteFile());
+    EXPECT_FALSE (presets.loadListedPreset (listing[0].presets[0]));
+    EXPECT_NEAR (depth(), 0.2f, 1e-5);
+
+    // An entry made up by a caller cannot lead out of the folder.
+    writePreset (home.getChildFile ("Documents/MorvenLabs/Presets/Up.preset"), 0.9f);
+    auto madeUp = listing[1].presets[0];
+
+    for (const auto& place : { PresetManager::ListingEntry().place, PresetFolder::Place { "..", "Up.preset" },
+                               PresetFolder::Place { "Y", "..", "..", "Up.preset" }, PresetFolder::Place { "../Up.preset" },
+                               PresetFolder::Place { pathOf (home.getChildFile ("Documents/MorvenLabs/Presets/Up.preset")) } })
+    {
+        madeUp.place = place;
+        EXPECT_FALSE (presets.loadListedPreset (madeUp));
+        EXPECT_NEAR (depth(), 0.2f, 1e-5);
+    }
+}
+
+struct RefusedContentCase
+{
+    const char* what;
+    const char* content;
+};
+
+TEST_F (PresetStore, AStepPassesOverAPresetThatDoesNotLoad)
+{
+    const RefusedContentCase cases[] = {
+        { "not well-formed", "<Vorn2><PARAM id=\"FlushDepth\" value=\"0.9\"/>" },
+        { "empty", "" },
+        { "a DOCTYPE", "<!DOCTYPE Vorn2><Vorn2><PARAM id=\"FlushDepth\" value=\"0.9\"/></Vorn2>" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        processor.reset();
+        raw::removeTree (pathOf (folder));
+        writePreset (folder.getChildFile ("A.preset"), 0.1f);
+        ASSERT_TRUE (raw::writeFile (pathOf (folder), "B.preset", c.content));
+        writePreset (folder.getChildFile ("C.preset"), 0.3f);
+        auto& presets = store();
+        ASSERT_EQ (toVector (presets.getAllPresets()), (std::vector<juce::String> { "A", "B", "C" }));
+
+        runSteps (presets, *processor, { { true, 0, "A", 0.1f }, { true, 2, "C", 0.3f }, { true, 0, "A", 0.1f },
+                                         { false, 2, "C", 0.3f }, { false, 0, "A", 0.1f }, { false, 2, "C", 0.3f } });
+
+        // When nothing in the list loads, a step changes nothing and says so.
+        ASSERT_TRUE (raw::writeFile (pathOf (folder), "A.preset", c.content));
+        ASSERT_TRUE (raw::writeFile (pathOf (folder), "C.preset", c.content));
+        setParameter (*processor, "FlushDepth", 0.7f);
+        EXPECT_EQ (presets.loadNextPreset(), -1);
+        EXPECT_EQ (presets.loadPreviousPreset(), -1);
+        EXPECT_EQ (presets.getCurrentPreset(), "C");
+        EXPECT_NEAR (depth(), 0.7f, 1e-5);
+    }
 }
 
 TEST_F (PresetStore, StepsOnAnEmptyFolderLoadNothing)
@@ -351,7 +430,7 @@ TEST_F (PresetStore, SaveOverwritesTheFileWhoseNameMatchesIgnoringCase)
     const auto files = snapshot (folder);
     ASSERT_EQ (files.size(), 1u);
     EXPECT_EQ (files.begin()->first, "Wide.preset") << "no second file that differs only in case";
-    EXPECT_EQ (juce::parseXML (files.begin()->second)->getStringAttribute ("presetName"), "wide");
+    EXPECT_EQ (juce::parseXML (juce::String (files.begin()->second))->getStringAttribute ("presetName"), "wide");
 
     setParameter (*processor, "FlushDepth", 0.1f);
     presets.loadPreset ("WIDE");
@@ -548,7 +627,7 @@ TEST_F (PresetStore, UnusualButSafeNamesStayInsideTheFolder)
         // Joined by hand: the framework's getChildFile would read a leading "~" as a home folder.
         const auto relative = juce::File (folder.getFullPathName() + "/" + name + ".preset").getRelativePathFrom (home);
         EXPECT_EQ (after.size(), before.size() + 1) << name;
-        EXPECT_EQ (after.count (relative), 1u) << name << " wrote elsewhere";
+        EXPECT_EQ (after.count (relative.toStdString()), 1u) << name << " wrote elsewhere";
 
         setParameter (*processor, "FlushDepth", 0.1f);
         presets.loadPreset (name);
@@ -770,11 +849,14 @@ TEST_F (PresetStore, TheWalkStaysInsideTheFolderAndTakesAnyDepth)
     ASSERT_TRUE (juce::File ("/").createSymbolicLink (folder.getChildFile ("Root"), false));
     ASSERT_TRUE (home.createSymbolicLink (folder.getChildFile ("Home"), false));
 
-    // And a thousand folders deep, a preset at the bottom.
-    auto deepest = folder;
-    for (int i = 0; i < 1000; ++i)
-        deepest = deepest.getChildFile ("d");
-    writePreset (deepest.getChildFile ("Bottom.preset"), 0.35f);
+    // And 1500 folders deep, a preset at the bottom, whose path is longer than any path the system
+    // takes, and a link beside it that leads to it by way of "..".
+    std::string deepest;
+    for (int i = 0; i < 1500; ++i)
+        deepest += "dd/";
+    ASSERT_GT (deepest.size(), (size_t) PATH_MAX);
+    ASSERT_TRUE (raw::writeFile (pathOf (folder), deepest + "Bottom.preset", presetText ({ { "FlushDepth", "0.35" } }).toStdString()));
+    ASSERT_TRUE (raw::makeLink (pathOf (folder), deepest + "Again.preset", "../dd/./Bottom.preset"));
 
     auto& presets = store();
     EXPECT_NEAR (depth(), 0.5f, 1e-5);
@@ -782,6 +864,193 @@ TEST_F (PresetStore, TheWalkStaysInsideTheFolderAndTakesAnyDepth)
 
     presets.loadPreset ("Bottom");
     EXPECT_NEAR (depth(), 0.35f, 1e-5);
+    setParameter (*processor, "FlushDepth", 0.5f);
+    presets.loadPreset ("Again");
+    EXPECT_NEAR (depth(), 0.35f, 1e-5);
+
+    presets.deletePreset ("Bottom");
+    EXPECT_EQ (snapshot (folder).count (deepest + "Bottom.preset"), 0u);
+    EXPECT_EQ (snapshot (folder).count (deepest + "Again.preset"), 1u);
+}
+
+//==============================================================================
+// The folder's names are bytes from anywhere: a name that is not valid UTF-8 is passed over before
+// anything is made of it.
+TEST (PresetFolderNames, StrictUtf8AcceptsEveryCharacterAndNothingElse)
+{
+    const std::pair<std::string, bool> cases[] = {
+        { "", true }, { "plain.preset", true }, { "\xc3\xa9", true }, { "\xe2\x82\xac", true },
+        { "\xed\x9f\xbf", true },         // U+D7FF, the last before the surrogates
+        { "\xee\x80\x80", true },         // U+E000, the first after them
+        { "\xf0\x90\x80\x80", true },     // U+10000
+        { "\xf4\x8f\xbf\xbf", true },     // U+10FFFF
+        { "\xc0\xaf", false }, { "\xc1\xbf", false }, { "\xe0\x80\xaf", false }, { "\xe0\x9f\xbf", false },
+        { "\xf0\x80\x80\xaf", false }, { "\xf0\x8f\xbf\xbf", false },  // overlong forms
+        { "\xed\xa0\x80", false }, { "\xed\xbf\xbf", false },           // surrogates
+        { "\xf4\x90\x80\x80", false }, { "\xf5\x80\x80\x80", false }, { "\xff", false }, { "\xfe", false },
+        { "\x80", false }, { "a\xbfb", false },                             // continuation without a lead
+        { "\xc3", false }, { "\xe2\x82", false }, { "\xf0\x9f\x98", false }, { "\xe2\x82x", false },  // cut short
+        { "caf\xe9", false },                                              // Latin-1
+        { std::string ("a\0b", 3), false },
+    };
+
+    for (const auto& [bytes, valid] : cases)
+        EXPECT_EQ (PresetFolder::isStrictUtf8 (bytes), valid) << testing::PrintToString (bytes);
+}
+
+TEST_F (PresetStore, NamesThatAreNotUtf8ArePassedOverByEveryOperation)
+{
+    ASSERT_TRUE (folder.createDirectory());
+    const auto base = pathOf (folder);
+    const auto bait = presetText ({ { "FlushDepth", "0.9" } }).toStdString();
+
+    // A lead byte then 240 "A": this name made the framework's conversion write past its buffer.
+    const std::string badNames[] = {
+        "\xf0" + std::string (240, 'A') + ".preset", "\xf0" + std::string (240, 'A'), "caf\xe9.preset", "\xc3.preset",
+        "\xc1\xbfx.preset", "\xed\xa0\x80.preset", "\xf4\x90\x80\x80.preset", "\xe0\x80\xafdefault.preset",
+    };
+
+    for (const auto& name : badNames)
+    {
+        ASSERT_TRUE (raw::writeFile (base, name, bait));
+        ASSERT_TRUE (raw::writeFile (base, "Bank/" + name, bait));
+    }
+
+    // A folder whose name is not UTF-8 is passed over with all it holds, and so is a link through one.
+    ASSERT_TRUE (raw::writeFile (base, "\xff/Hidden.preset", bait));
+    ASSERT_TRUE (raw::makeLink (base, "Through.preset", "\xff/Hidden.preset"));
+    ASSERT_TRUE (raw::writeFile (base, "\xc3\x9c" "ber.preset", presetText ({ { "FlushDepth", "0.2" } }).toStdString()));
+    ASSERT_TRUE (raw::writeFile (base, "Bank/Good.preset", presetText ({ { "FlushDepth", "0.3" } }).toStdString()));
+    const auto badFiles = snapshot (folder);
+
+    auto& presets = store();  // the processor loads "default" while it is built
+    EXPECT_NEAR (depth(), 0.5f, 1e-5);
+    EXPECT_EQ (toVector (presets.getAllPresets()), (std::vector<juce::String> { "Good", juce::CharPointer_UTF8 ("\xc3\x9c" "ber") }));
+
+    std::vector<juce::String> shape;
+    for (const auto& entry : presets.getPresetListing())
+        shape.push_back (entry.name + (entry.isFolder ? "/" : ""));
+    EXPECT_EQ (shape, (std::vector<juce::String> { "Bank/", juce::CharPointer_UTF8 ("\xc3\x9c" "ber") }));
+
+    for (const auto* name : { "Hidden", "Through", "default", "caf", "x" })
+    {
+        presets.loadPreset (name);
+        EXPECT_NEAR (depth(), 0.5f, 1e-5) << name;
+    }
+
+    runSteps (presets, *processor, { { true, 0, "Good", 0.3f }, { true, 1, "\xc3\x9c" "ber", 0.2f }, { true, 0, "Good", 0.3f } });
+
+    ASSERT_TRUE (presets.savePreset ("Saved"));
+    presets.deletePreset ("Saved");
+    presets.deletePreset ("Hidden");
+    presets.deletePreset ("Through");
+    EXPECT_EQ (snapshot (folder), badFiles) << "every file as it was";
+}
+
+TEST_F (PresetStore, AnOverlongSlashDoesNotLeadOutOfTheFolder)
+{
+    ASSERT_TRUE (folder.createDirectory());
+    // "..", then 0xC0 0xAF (an overlong "/"), then the name: read loosely, "../xy.preset".
+    const auto above = folder.getParentDirectory();
+    writePreset (above.getChildFile ("xy.preset"), 0.9f);
+    writePreset (above.getChildFile ("default.preset"), 0.9f);
+    ASSERT_TRUE (raw::writeFile (pathOf (folder), "..\xc0\xafxy.preset", "<Vorn2/>"));
+    ASSERT_TRUE (raw::writeFile (pathOf (folder), "..\xc0\xaf" "default.preset", "<Vorn2/>"));
+    const auto before = snapshot (home);
+
+    auto& presets = store();
+    EXPECT_NEAR (depth(), 0.5f, 1e-5) << "a new instance does not load the default above the folder";
+    EXPECT_EQ (presets.getCurrentPreset(), "");
+    EXPECT_TRUE (presets.getAllPresets().isEmpty());
+
+    presets.loadPreset ("xy");
+    EXPECT_NEAR (depth(), 0.5f, 1e-5);
+    presets.deletePreset ("xy");
+    presets.deletePreset ("default");
+    EXPECT_EQ (snapshot (home), before);
+
+    // A save under the name writes a new file in the folder, never the one above.
+    ASSERT_TRUE (presets.savePreset ("xy"));
+    auto after = snapshot (home);
+    EXPECT_EQ (after.erase (pathOf (folder.getChildFile ("xy.preset")).substr (pathOf (home).size() + 1)), 1u);
+    EXPECT_EQ (after, before);
+}
+
+TEST_F (PresetStore, ASaveNeverWritesThroughAPlantedLink)
+{
+    ASSERT_TRUE (folder.createDirectory());
+    // Links planted where the save's temporary file goes, one dangling and one to a file outside,
+    // and the preset itself a link to a file outside.
+    const auto outside = home.getChildFile ("Outside");
+    writeFile (outside.getChildFile ("kept.txt"), "kept");
+    writeFile (outside.getChildFile ("Wide.preset"), "outside");
+    ASSERT_TRUE (raw::makeLink (pathOf (folder), ".presetsave.tmp", pathOf (outside.getChildFile ("planted"))));
+    ASSERT_TRUE (raw::makeLink (pathOf (folder), ".presetsave(2).tmp", pathOf (outside.getChildFile ("kept.txt"))));
+    ASSERT_TRUE (raw::makeLink (pathOf (folder), "Wide.preset", pathOf (outside.getChildFile ("Wide.preset"))));
+    const auto outsideBefore = snapshot (outside);
+    auto& presets = store();
+    setParameter (*processor, "FlushDepth", 0.8f);
+
+    ASSERT_TRUE (presets.savePreset ("Wide"));
+    EXPECT_EQ (snapshot (outside), outsideBefore) << "nothing made, written or replaced outside";
+
+    const auto inside = snapshot (folder);
+    EXPECT_EQ (inside.size(), 3u) << "the two planted links and the preset, no temporary file left";
+    EXPECT_EQ (inside.at (".presetsave.tmp").rfind ("-> ", 0), 0u);
+    ASSERT_EQ (inside.count ("Wide.preset"), 1u);
+    EXPECT_NE (inside.at ("Wide.preset").rfind ("-> ", 0), 0u) << "the preset is a file of its own now";
+
+    setParameter (*processor, "FlushDepth", 0.1f);
+    presets.loadPreset ("Wide");
+    EXPECT_NEAR (depth(), 0.8f, 1e-5);
+}
+
+TEST_F (PresetStore, AFolderSwappedForALinkMeanwhileNeverLeadsOutside)
+{
+    // "Bank" is swapped, as one step, between a real folder and a link to a folder outside, while
+    // the store loads and deletes the preset of the name that both hold.
+    const auto outside = home.getChildFile ("Outside");
+    writePreset (outside.getChildFile ("Swap.preset"), 0.9f);
+    writePreset (folder.getChildFile ("Bank/Swap.preset"), 0.3f);
+    ASSERT_TRUE (raw::makeLink (pathOf (folder), "Other", pathOf (outside)));
+    const raw::Fd bank (::open (pathOf (folder.getChildFile ("Bank")).c_str(), raw::folderFlags));
+    const raw::Fd presetFolder (::open (pathOf (folder).c_str(), raw::folderFlags));
+    ASSERT_TRUE (bank.isOpen());
+    auto& presets = store();
+
+    const auto insideText = presetText ({ { "FlushDepth", "0.3" } }).toStdString();
+    std::atomic<bool> stop { false };
+    std::thread swapper ([&]
+    {
+        while (! stop.load())
+            ::renameat2 (presetFolder.get(), "Bank", presetFolder.get(), "Other", RENAME_EXCHANGE);
+    });
+
+    // Until enough loads have found the real folder in place; the swap decides how many tries that takes.
+    int tries = 0, loadsInside = 0;
+    const auto tryAll = [&]
+    {
+    for (; tries < 20000 && (tries < 300 || loadsInside < 20); ++tries)
+    {
+        setParameter (*processor, "FlushDepth", 0.5f);
+        presets.loadPreset ("Swap");
+        const auto loaded = depth();
+        ASSERT_NE (loaded, 0.9f) << "read the preset outside";
+        loadsInside += std::abs (loaded - 0.3f) < 1e-5f ? 1 : 0;
+
+        presets.deletePreset ("Swap");
+        ASSERT_TRUE (outside.getChildFile ("Swap.preset").existsAsFile()) << "deleted the preset outside";
+
+        // Put back through the real folder's own descriptor, wherever the swap has it now.
+        const raw::Fd file (::openat (bank.get(), "Swap.preset", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+        ASSERT_EQ (::write (file.get(), insideText.data(), insideText.size()), (ssize_t) insideText.size());
+    }
+    };
+
+    tryAll();
+    stop = true;
+    swapper.join();
+    EXPECT_GE (loadsInside, 20) << "after " << tries << " tries";
 }
 
 TEST_F (PresetStore, ProcessorsBuiltAndDestroyedOffTheMessageThreadNeverRaceTheTreesTimer)
@@ -791,28 +1060,52 @@ TEST_F (PresetStore, ProcessorsBuiltAndDestroyedOffTheMessageThreadNeverRaceTheT
     // The message thread is held still while a processor goes: the framework's timer does not wait
     // for a callback under way, which is its own matter. The hold uses relaxed flags only, so that
     // ThreadSanitizer still sees every access of the store that the timer's writes do not order.
+    // Each hold is numbered, so that the answer to one round can never pass for the next one's.
     writePreset (folder.getChildFile ("default.preset"), 0.3f);
-    std::atomic<bool> holdRequested { false }, held { false }, done { false };
-    std::atomic<int> wrong { 0 };
+    std::atomic<int> holdRequested { 0 }, held { 0 }, released { 0 }, messageLoops { 0 }, wrong { 0 };
+    std::atomic<bool> done { false }, timedOut { false };
+
+    const auto waitUntil = [&timedOut] (auto&& condition)
+    {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds (60);
+
+        while (! condition())
+        {
+            if (timedOut.load (std::memory_order_relaxed) || std::chrono::steady_clock::now() > giveUp)
+            {
+                timedOut.store (true, std::memory_order_relaxed);
+                return false;
+            }
+
+            std::this_thread::yield();
+        }
+
+        return true;
+    };
 
     std::thread host ([&]
     {
-        for (int i = 0; i < 6; ++i)
+        for (int round = 1; round <= 6; ++round)
         {
             auto instance = makeProcessor();
             if (std::abs (getParameter (*instance, "FlushDepth") - 0.3f) > 1.0e-5f || instance->presetManager->getCurrentPreset() != "default")
                 wrong.fetch_add (1, std::memory_order_relaxed);
 
-            // As a host that automates the new instance at once: the timer then writes the tree.
-            setParameter (*instance, "FlushRate", 2.0f + (float) i);
-            std::this_thread::sleep_for (std::chrono::milliseconds (150));
+            // As a host that automates the new instance at once: the timer then writes the tree,
+            // given a few turns of the message loop to do so.
+            setParameter (*instance, "FlushRate", 2.0f + (float) round);
+            const auto loopsBefore = messageLoops.load (std::memory_order_relaxed);
 
-            holdRequested.store (true, std::memory_order_relaxed);
-            while (! held.load (std::memory_order_relaxed))
-                std::this_thread::yield();
+            if (! waitUntil ([&] { return messageLoops.load (std::memory_order_relaxed) >= loopsBefore + 30; }))
+                break;
+
+            holdRequested.store (round, std::memory_order_relaxed);
+
+            if (! waitUntil ([&] { return held.load (std::memory_order_relaxed) == round; }))
+                break;
 
             instance.reset();
-            holdRequested.store (false, std::memory_order_relaxed);
+            released.store (round, std::memory_order_relaxed);
         }
 
         done = true;
@@ -820,20 +1113,20 @@ TEST_F (PresetStore, ProcessorsBuiltAndDestroyedOffTheMessageThreadNeverRaceTheT
 
     while (! done)
     {
-        if (holdRequested.load (std::memory_order_relaxed))
+        if (const auto round = holdRequested.load (std::memory_order_relaxed); round != held.load (std::memory_order_relaxed))
         {
-            held.store (true, std::memory_order_relaxed);
-            while (holdRequested.load (std::memory_order_relaxed))
-                std::this_thread::yield();
-            held.store (false, std::memory_order_relaxed);
+            held.store (round, std::memory_order_relaxed);
+            waitUntil ([&] { return released.load (std::memory_order_relaxed) == round; });
         }
         else
         {
             juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+            messageLoops.fetch_add (1, std::memory_order_relaxed);
         }
     }
 
     host.join();
+    EXPECT_FALSE (timedOut.load()) << "a round waited more than a minute";
     EXPECT_EQ (wrong.load(), 0);
 }
 
