@@ -426,8 +426,8 @@ bool PresetFolder::replaceFile (const std::string& name, const void* data, size_
     for (int attempt = 0; attempt < 64 && ! file.isOpen(); ++attempt)
     {
         char suffix[32];
-        std::snprintf (suffix, sizeof (suffix), "%08x%08x", randomSource(), randomSource());
-        temporary = ".presetsave-" + std::string (suffix) + ".tmp";
+        std::snprintf (suffix, sizeof (suffix), "-%08x%08x", randomSource(), randomSource());
+        temporary = ".presetsave" + std::string (attempt == 0 ? "" : suffix) + ".tmp";
         file = Descriptor (::openat (root.get(), temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
 
         if (! file.isOpen() && errno != EEXIST)
