@@ -179,11 +179,12 @@ inline void snapshotInto (int folder, const std::string& prefix, std::map<std::s
         if (::fstatat (folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
             continue;
 
+        // Buffers on the heap: this recurses once per folder level, and trees here go 1500 deep.
         if (S_ISLNK (info.st_mode))
         {
-            char target[4096];
-            const auto length = ::readlinkat (folder, name.c_str(), target, sizeof (target));
-            entries[path] = "-> " + std::string (target, (size_t) std::max<ssize_t> (0, length));
+            std::vector<char> target (4096);
+            const auto length = ::readlinkat (folder, name.c_str(), target.data(), target.size());
+            entries[path] = "-> " + std::string (target.data(), (size_t) std::max<ssize_t> (0, length));
         }
         else if (S_ISDIR (info.st_mode))
         {
@@ -198,10 +199,10 @@ inline void snapshotInto (int folder, const std::string& prefix, std::map<std::s
 
             if (const Fd file (::openat (folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC)); file.isOpen())
             {
-                char buffer[4096];
+                std::vector<char> buffer (4096);
 
-                for (ssize_t got; (got = ::read (file.get(), buffer, sizeof (buffer))) > 0;)
-                    content.append (buffer, (size_t) got);
+                for (ssize_t got; (got = ::read (file.get(), buffer.data(), buffer.size())) > 0;)
+                    content.append (buffer.data(), (size_t) got);
             }
 
             entries[path] = content;
