@@ -454,6 +454,10 @@ bool PresetManager::savePreset (const juce::String& name)
 
     document->setAttribute (presetNameProperty, name);
 
+    // A name can make the file too large for the reader; then it is not written at all.
+    if (! ParameterState::savesReadably (*document))
+        return false;
+
     if (! writeWholeFile (*document, fileAt (target)))
         return false;
 
@@ -500,15 +504,17 @@ void PresetManager::loadPreset (const juce::String& name)
     if (! match.has_value())
         return;
 
-    const auto tree = OutsideXml::readTreeFromFile (fileAt (match->real));
+    auto tree = OutsideXml::readTreeFromFile (fileAt (match->real));
 
     if (! tree.isValid())
         return;
 
+    // The new state names the preset as the caller did, and is checked with that name.
+    tree.setProperty (presetNameProperty, name, nullptr);
     const juce::ScopedLock scopedLock (stateLock);
-    ParameterState::replaceFromOutside (valueTreeState, tree);
-    // The new state names the preset as the caller did.
-    setCurrentPreset (name);
+
+    if (ParameterState::replaceFromOutside (valueTreeState, tree))
+        setCurrentPreset (name);
 }
 
 int PresetManager::loadNextPreset() { return stepPreset (true); }

@@ -602,6 +602,34 @@ INSTANTIATE_TEST_SUITE_P (Locations, DefaultPreset,
                                            DefaultPresetCase { "OnlyASimilarName", "defaults.preset", false }),
                           [] (const testing::TestParamInfo<DefaultPresetCase>& row) { return std::string (row.param.label); });
 
+// The store adds "presetName" to what it loads, so a preset counts with it: a root that holds the
+// most attributes the reader takes, none of them "presetName", would give a host state and a preset
+// that no later load takes.
+TEST_F (PresetStore, APresetIsLoadedOnlyWhenItsSaveReadsBackAndThenRoundTripsToTheSameBytes)
+{
+    for (const int attributes : { 16, 15 })
+    {
+        SCOPED_TRACE (attributes);
+        processor.reset();
+        juce::String text ("<Vorn2");
+        for (int i = 0; i < attributes; ++i)
+            text << " a" << i << "=\"" << i << "\"";
+        writeFile (folder.getChildFile ("default.preset"), text + "><PARAM id=\"FlushDepth\" value=\"0.8\"/></Vorn2>");
+
+        auto& presets = store();
+        const bool loads = attributes < 16;
+        EXPECT_NEAR (depth(), loads ? 0.8f : 0.5f, 1e-5);
+        EXPECT_EQ (presets.getCurrentPreset(), loads ? "default" : "");
+
+        ASSERT_TRUE (presets.savePreset ("default"));
+        const auto saved = folder.getChildFile ("default.preset").loadFileAsString();
+        presets.loadPreset ("default");
+        EXPECT_NEAR (depth(), loads ? 0.8f : 0.5f, 1e-5);
+        ASSERT_TRUE (presets.savePreset ("default"));
+        EXPECT_EQ (folder.getChildFile ("default.preset").loadFileAsString(), saved);
+    }
+}
+
 TEST_F (PresetStore, ProcessorIgnoresADefaultThatIsNotXml)
 {
     writeFile (folder.getChildFile ("default.preset"), "FlushDepth=0.8");
