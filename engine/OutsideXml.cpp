@@ -130,6 +130,14 @@ struct ParserDeleter
     void operator() (XML_Parser parser) const noexcept { XML_ParserFree (parser); }
 };
 
+/** No content, and `problem`, when given, says why. */
+std::optional<juce::MemoryBlock> refused (std::string* problem, std::string why)
+{
+    if (problem != nullptr)
+        *problem = std::move (why);
+    return std::nullopt;
+}
+
 /** Whether `digits` (decimal digits only) are all zero. */
 bool allZero (const std::string& digits)
 {
@@ -175,12 +183,7 @@ juce::ValueTree readTree (const void* text, size_t numBytes)
 
 std::optional<juce::MemoryBlock> readSmallRegularFile (const juce::File& file, size_t maxBytes, std::string* problem)
 {
-    const auto refuse = [problem] (std::string why) -> std::optional<juce::MemoryBlock>
-    {
-        if (problem != nullptr)
-            *problem = std::move (why);
-        return std::nullopt;
-    };
+    const auto refuse = [problem] (std::string why) { return refused (problem, std::move (why)); };
 
     // Non-blocking, so that opening a FIFO returns at once; the type is then checked on what was
     // opened, not on the name, so a swap between check and read changes nothing.
@@ -195,6 +198,13 @@ std::optional<juce::MemoryBlock> readSmallRegularFile (const juce::File& file, s
         int fd;
         ~Closer() { ::close (fd); }
     } closer { fd };
+
+    return readSmallOpenFile (fd, maxBytes, problem);
+}
+
+std::optional<juce::MemoryBlock> readSmallOpenFile (int fd, size_t maxBytes, std::string* problem)
+{
+    const auto refuse = [problem] (std::string why) { return refused (problem, std::move (why)); };
 
     struct stat info {};
 

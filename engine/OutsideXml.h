@@ -42,6 +42,10 @@ juce::ValueTree readTreeFromFile (const juce::File& file);
 std::optional<juce::MemoryBlock> readSmallRegularFile (const juce::File& file, size_t maxBytes = maxTextBytes,
                                                        std::string* problem = nullptr);
 
+/** `readSmallRegularFile` on a file that the caller has opened as `fd` (non-blocking, so that a FIFO
+    or a device never blocks) and closes afterwards. */
+std::optional<juce::MemoryBlock> readSmallOpenFile (int fd, size_t maxBytes = maxTextBytes, std::string* problem = nullptr);
+
 /** A number in decimal notation, as the framework writes parameter values: optional blanks, an
     optional sign, digits with at most one decimal point (at least one digit), an optional exponent
     ("e" or "E", optional sign, digits), optional blanks. Read in the classic locale whatever the
