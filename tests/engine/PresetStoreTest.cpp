@@ -374,6 +374,40 @@ TEST_F (PresetStore, SaveThatCannotWriteChangesNothing)
     EXPECT_EQ (snapshot (home), before) << "no file written, replaced or left behind";
 }
 
+// A preset file holds its name, so a long name can make a file that the reader would refuse: such a
+// save writes nothing, while a short name still fits.
+TEST_F (PresetStore, SaveWhoseFileWouldBeTooLargeToReadChangesNothing)
+{
+    auto& presets = store();
+    ASSERT_TRUE (presets.savePreset ("Before"));
+
+    // A state that, saved as a preset without a name, lies ten bytes under the reader's limit.
+    const auto restoreWithPadding = [this] (int padding)
+    {
+        const auto text = "<Vorn2 presetName=\"\" pad=\"" + juce::String::repeatedString ("a", padding) + "\"/>";
+        juce::MemoryBlock blob;
+        juce::AudioProcessor::copyXmlToBinary (*juce::parseXML (text), blob);
+        processor->setStateInformation (blob.getData(), (int) blob.getSize());
+    };
+    const auto presetFileSize = [this]
+    {
+        return (int) processor->getValueTreeState().copyState().createXml()->toString().getNumBytesAsUTF8();
+    };
+
+    restoreWithPadding (1000);
+    ASSERT_LT (presetFileSize(), 2000) << "the padded state was not taken";
+    restoreWithPadding (1000 + (int) OutsideXml::maxTextBytes - 10 - presetFileSize());
+    ASSERT_EQ (presetFileSize(), (int) OutsideXml::maxTextBytes - 10);
+
+    const auto before = snapshot (home);
+    EXPECT_FALSE (presets.savePreset ("Eleven char"));
+    EXPECT_EQ (presets.getCurrentPreset(), "");
+    EXPECT_EQ (snapshot (home), before);
+
+    ASSERT_TRUE (presets.savePreset ("Ten chars!"));
+    EXPECT_EQ (OutsideXml::readTreeFromFile (folder.getChildFile ("Ten chars!.preset"))["presetName"].toString(), "Ten chars!");
+}
+
 //==============================================================================
 TEST_F (PresetStore, LoadFindsANameAtAnyDepthIgnoringCase)
 {
