@@ -5,7 +5,6 @@
 #include "ParameterIDs.h"
 
 #include <cmath>
-#include <filesystem>
 #include <limits>
 #include <optional>
 
@@ -17,66 +16,6 @@ std::optional<juce::File>& settingsFolderOverride()
 {
     static std::optional<juce::File> folder;
     return folder;
-}
-
-/** Whether the framework may open the settings file at `file`: it is missing (or a folder, from which
-    nothing is read), or it is a settings file that the outside-XML reader accepts. The framework
-    saves every stored value again by parsing it as XML with its own parser, so a value that looks
-    like XML is refused too, as is anything below the values. */
-bool isSafeSettingsFile (const juce::File& file)
-{
-    if ((! file.exists() && ! file.isSymbolicLink()) || file.isDirectory())
-        return true;
-
-    const auto tree = OutsideXml::readTreeFromFile (file);
-
-    if (! tree.hasType ("PROPERTIES"))
-        return false;
-
-    for (const auto& value : tree)
-    {
-        if (value.getNumChildren() > 0)
-            return false;
-
-        for (int i = 0; i < value.getNumProperties(); ++i)
-            if (value[value.getPropertyName (i)].toString().containsChar ('<'))
-                return false;
-    }
-
-    return true;
-}
-
-/** Readies both settings files (all users and this user) for the framework: one that is not a safe
-    settings file is removed, so the framework starts without it and writes a new one at its next
-    save. False when such a file cannot be removed: the framework must not open them at all then. */
-bool prepareSettingsFiles (const juce::PropertiesFile::Options& options)
-{
-    for (const bool commonToAllUsers : { true, false })
-    {
-        auto o = options;
-        o.commonToAllUsers = commonToAllUsers;
-        const auto file = o.getDefaultFile();
-
-        if (isSafeSettingsFile (file))
-            continue;
-
-        std::error_code error;
-        std::filesystem::remove (std::filesystem::u8path (file.getFullPathName().toStdString()), error);
-
-        if (error)
-            return false;
-    }
-
-    return true;
-}
-
-/** The settings the editor reads and writes, or null when they were not opened (see above). */
-juce::PropertiesFile* settingsOf (juce::ApplicationProperties& properties)
-{
-    if (properties.getStorageParameters().applicationName.isEmpty())
-        return nullptr;
-
-    return properties.getCommonSettings (true);
 }
 
 juce::Image embeddedImage (const char* data, int size)
@@ -116,16 +55,9 @@ juce::PropertiesFile::Options GuipluginAudioProcessorEditor::getSettingsOptions(
     return options;
 }
 
-juce::PropertiesFile* GuipluginAudioProcessorEditor::openSettings (juce::ApplicationProperties& properties)
+WindowSettings::File& GuipluginAudioProcessorEditor::openSettings (WindowSettings& settings)
 {
-    // The settings file is outside data: it is checked before the framework opens it.
-    const auto options = getSettingsOptions();
-
-    if (! prepareSettingsFiles (options))
-        return nullptr;
-
-    properties.setStorageParameters (options);
-    return properties.getCommonSettings (true);
+    return settings.open (getSettingsOptions());
 }
 
 void GuipluginAudioProcessorEditor::setSettingsFolderOverride (const juce::File& folder)
@@ -285,12 +217,9 @@ GuipluginAudioProcessorEditor::GuipluginAudioProcessorEditor (GuipluginAudioProc
 
     // Window size. The scale is read before the size limits are set: setting them resizes the empty
     // window, and no layout runs (nor is a scale stored) until the final size is set below.
-    auto storedRatio = std::numeric_limits<double>::quiet_NaN();
-
     // The stored number is read strictly rather than by the framework's own number reader.
-    if (auto* settings = openSettings (appProperties))
-        storedRatio = OutsideXml::readNumber (settings->getValue (sizeRatioKey)).value_or (storedRatio);
-
+    const auto storedRatio = OutsideXml::readNumber (openSettings (appProperties).getValue (sizeRatioKey))
+                                 .value_or (std::numeric_limits<double>::quiet_NaN());
     const auto sizeRatio = sizeRatioFromSetting (storedRatio);
 
     getConstrainer()->setFixedAspectRatio ((double) baseWidth / baseHeight);
@@ -378,7 +307,7 @@ void GuipluginAudioProcessorEditor::resized()
         return;
 
     const float sizeRatio = (float) getWidth() / (float) baseWidth;
-    if (auto* settings = settingsOf (appProperties))
+    if (auto* settings = appProperties.get())
         settings->setValue (sizeRatioKey, (double) sizeRatio);
 
     const auto scale = juce::AffineTransform::scale (sizeRatio);

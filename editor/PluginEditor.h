@@ -7,6 +7,7 @@
 #include "MeterComponent.h"
 #include "PluginProcessor.h"
 #include "PresetLookAndFeel.h"
+#include "WindowSettings.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -79,12 +80,12 @@ public:
     /** The options of the settings file ("Vorn2", suffix "settings", common to all users). */
     static juce::PropertiesFile::Options getSettingsOptions();
 
-    /** Opens the settings through `properties` and answers the file the window reads and writes: the
-        all-users file, or the user's own one (which falls back to the all-users values) where the
-        all-users file cannot be saved. A settings file that fails the outside-XML check is removed
-        first; null (nothing opened) when such a file cannot be removed. Everything that stores a
-        setting for the window goes through it. */
-    static juce::PropertiesFile* openSettings (juce::ApplicationProperties& properties);
+    /** Opens the settings files of `getSettingsOptions` through `settings` and answers the file the
+        window reads and writes: the all-users file, or the user's own one (which falls back to the
+        all-users values) where the all-users file cannot be saved or read. Each file is read once and
+        only values that pass the outside-XML check are kept (see `WindowSettings`). Everything that
+        stores a setting for the window goes through it. */
+    static WindowSettings::File& openSettings (WindowSettings& settings);
 
     /** Keeps the settings file in `folder` instead of the framework's locations, for every editor
         opened afterwards; an empty juce::File goes back to them. Test runs use this so that parallel
@@ -166,7 +167,7 @@ private:
 
     MeterComponent outputMeter;
     DynamicDisplay gainCurveDisplay;
-    juce::ApplicationProperties appProperties;
+    WindowSettings appProperties;
 
     // Carries a change of "FlushSyncOn" made on another thread to the message thread.
     std::unique_ptr<SyncModeUpdater> syncModeUpdater;

@@ -130,6 +130,14 @@ struct ParserDeleter
     void operator() (XML_Parser parser) const noexcept { XML_ParserFree (parser); }
 };
 
+/** No content, and `problem`, when given, says why. */
+std::optional<juce::MemoryBlock> refused (std::string* problem, std::string why)
+{
+    if (problem != nullptr)
+        *problem = std::move (why);
+    return std::nullopt;
+}
+
 /** Whether `digits` (decimal digits only) are all zero. */
 bool allZero (const std::string& digits)
 {
@@ -175,17 +183,15 @@ juce::ValueTree readTree (const void* text, size_t numBytes)
 
 std::optional<juce::MemoryBlock> readSmallRegularFile (const juce::File& file, size_t maxBytes, std::string* problem)
 {
+    const auto refuse = [problem] (std::string why) { return refused (problem, std::move (why)); };
+
     // Non-blocking, so that opening a FIFO returns at once; the type is then checked on what was
     // opened, not on the name, so a swap between check and read changes nothing.
     const auto path = file.getFullPathName().toStdString();
     const int fd = ::open (path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
 
     if (fd < 0)
-    {
-        if (problem != nullptr)
-            *problem = errno == ENOENT ? "no such file" : std::strerror (errno);
-        return std::nullopt;
-    }
+        return refuse (errno == ENOENT ? "no such file" : std::strerror (errno));
 
     struct Closer
     {
@@ -198,12 +204,7 @@ std::optional<juce::MemoryBlock> readSmallRegularFile (const juce::File& file, s
 
 std::optional<juce::MemoryBlock> readSmallOpenFile (int fd, size_t maxBytes, std::string* problem)
 {
-    const auto refuse = [problem] (std::string why) -> std::optional<juce::MemoryBlock>
-    {
-        if (problem != nullptr)
-            *problem = std::move (why);
-        return std::nullopt;
-    };
+    const auto refuse = [problem] (std::string why) { return refused (problem, std::move (why)); };
 
     struct stat info {};
 

@@ -42,8 +42,8 @@ juce::ValueTree readTreeFromFile (const juce::File& file);
 std::optional<juce::MemoryBlock> readSmallRegularFile (const juce::File& file, size_t maxBytes = maxTextBytes,
                                                        std::string* problem = nullptr);
 
-/** `readSmallRegularFile` on a file already open as `fd` (which it leaves open), so that what was
-    opened is what gets checked and read. */
+/** `readSmallRegularFile` on a file that the caller has opened as `fd` (non-blocking, so that a FIFO
+    or a device never blocks) and closes afterwards. */
 std::optional<juce::MemoryBlock> readSmallOpenFile (int fd, size_t maxBytes = maxTextBytes, std::string* problem = nullptr);
 
 /** A number in decimal notation, as the framework writes parameter values: optional blanks, an

@@ -1,6 +1,7 @@
 #include "ParameterState.h"
 
 #include "OutsideXml.h"
+#include "PresetManager.h"
 
 #include <cmath>
 #include <limits>
@@ -30,6 +31,20 @@ double storedValueFor (const juce::var& stored, const juce::RangedAudioParameter
         return *number;
 
     return parameter.getNormalisableRange().convertFrom0to1 (parameter.getDefaultValue());
+}
+
+/** The value `parameter` holds once it is set to `value`, as the framework sets it: limited to the
+    range and put on a step. */
+double heldValueFor (double value, const juce::RangedAudioParameter& parameter)
+{
+    return parameter.convertFrom0to1 (parameter.convertTo0to1 (static_cast<float> (value)));
+}
+
+bool readsBack (const juce::XmlElement& document, const juce::XmlElement::TextFormat& format)
+{
+    juce::MemoryOutputStream text;
+    document.writeTo (text, format);
+    return OutsideXml::readTree (text.getData(), text.getDataSize()).isValid();
 }
 } // namespace
 
@@ -75,21 +90,42 @@ juce::ValueTree completeIncomingState (juce::AudioProcessorValueTreeState& param
         {
             child = juce::ValueTree (paramType);
             child.setProperty (idProperty, ranged->paramID, nullptr);
-            child.setProperty (valueProperty, ranged->getNormalisableRange().convertFrom0to1 (ranged->getValue()), nullptr);
+            child.setProperty (valueProperty, ranged->convertFrom0to1 (ranged->getValue()), nullptr);
             incoming.appendChild (child, nullptr);
             continue;
         }
 
         // Stored as a number, so that the framework never reads the text itself.
-        if (child.hasProperty (valueProperty))
-            child.setProperty (valueProperty, storedValueFor (child.getProperty (valueProperty), *ranged), nullptr);
+        child.setProperty (valueProperty, heldValueFor (storedValueFor (child.getProperty (valueProperty), *ranged), *ranged), nullptr);
     }
 
     return incoming;
 }
 
-void replaceFromOutside (juce::AudioProcessorValueTreeState& parameters, const juce::ValueTree& incoming)
+bool savesReadably (const juce::XmlElement& document)
 {
-    parameters.replaceState (completeIncomingState (parameters, incoming));
+    // The host state is written on one line, a preset file indented (see AudioProcessor::copyXmlToBinary
+    // and PresetManager::savePreset).
+    return readsBack (document, juce::XmlElement::TextFormat().singleLine())
+        && readsBack (document, juce::XmlElement::TextFormat());
+}
+
+bool replaceFromOutside (juce::AudioProcessorValueTreeState& parameters, const juce::ValueTree& incoming)
+{
+    const auto completed = completeIncomingState (parameters, incoming);
+    const juce::Identifier presetName { PresetManager::presetNameProperty };
+    auto asSaved = completed.createXml();
+
+    if (asSaved == nullptr)
+        return false;
+
+    if (! asSaved->hasAttribute (presetName.toString()))
+        asSaved->setAttribute (presetName, juce::String());
+
+    if (! savesReadably (*asSaved))
+        return false;
+
+    parameters.replaceState (completed);
+    return true;
 }
 } // namespace ParameterState

@@ -196,6 +196,10 @@ bool PresetManager::savePreset (const juce::String& name)
 
     document->setAttribute (presetNameProperty, name);
 
+    // A name can make the file too large for the reader; then it is not written at all.
+    if (! ParameterState::savesReadably (*document))
+        return false;
+
     juce::MemoryOutputStream text;
     document->writeTo (text);
 
@@ -238,7 +242,6 @@ void PresetManager::loadPreset (const juce::String& name)
     if (! match.has_value())
         return;
 
-    // The new state names the preset as the caller did.
     applyPreset (treeOf (readFound (folder, *match)), name);
 }
 
@@ -251,13 +254,18 @@ bool PresetManager::loadListedPreset (const ListingEntry& preset)
     return applyPreset (treeOf (folder.readFile (preset.place)), preset.name);
 }
 
-bool PresetManager::applyPreset (const juce::ValueTree& tree, const juce::String& name)
+bool PresetManager::applyPreset (juce::ValueTree tree, const juce::String& name)
 {
     if (! tree.isValid())
         return false;
 
+    // The new state names the preset as the caller did, and is checked with that name.
+    tree.setProperty (presetNameProperty, name, nullptr);
     const juce::ScopedLock scopedLock (stateLock);
-    ParameterState::replaceFromOutside (valueTreeState, tree);
+
+    if (! ParameterState::replaceFromOutside (valueTreeState, tree))
+        return false;
+
     setCurrentPreset (name);
     return true;
 }

@@ -124,7 +124,7 @@ public:
 
 private:
     int stepPreset (bool forwards);
-    bool applyPreset (const juce::ValueTree& tree, const juce::String& name);
+    bool applyPreset (juce::ValueTree tree, const juce::String& name);
     void setCurrentPreset (const juce::String& name);
 
     juce::AudioProcessorValueTreeState& valueTreeState;

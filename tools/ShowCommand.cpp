@@ -101,14 +101,12 @@ int runShow (const std::vector<std::string>& args, std::ostream& out, std::ostre
     // file the window reads (the user's own where the all-users one cannot be saved).
     if (options.scale.has_value())
     {
-        juce::ApplicationProperties properties;
-        auto* settingsFile = GuipluginAudioProcessorEditor::openSettings (properties);
-        if (settingsFile == nullptr)
-            throw RunError ("show: cannot replace the damaged settings file "
-                            + GuipluginAudioProcessorEditor::getSettingsOptions().getDefaultFile().getFullPathName().toStdString());
-        settingsFile->setValue ("sizeRatio", GuipluginAudioProcessorEditor::sizeRatioFromSetting (*options.scale));
-        if (! settingsFile->saveIfNeeded())
-            throw RunError ("show: cannot store the window scale in " + settingsFile->getFile().getFullPathName().toStdString());
+        WindowSettings settings;
+        auto& settingsFile = GuipluginAudioProcessorEditor::openSettings (settings);
+        settingsFile.setValue ("sizeRatio", GuipluginAudioProcessorEditor::sizeRatioFromSetting (*options.scale));
+        if (! settingsFile.saveIfNeeded())
+            throw RunError ("show: cannot store the window scale in " + settingsFile.getFile().getFullPathName().toStdString()
+                            + (settingsFile.wasReadable() ? "" : " (it cannot be read)"));
     }
 
     // Four bars of the built-in loop, played round while the window shows.

@@ -4,9 +4,15 @@
 
 #include "OutsideXml.h"
 
+#include <atomic>
+#include <cstdlib>
 #include <functional>
+#include <thread>
 
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace vorn2::test;
 
@@ -35,7 +41,7 @@ TEST_F (SettingsFile, OneTheReaderRefusesGivesTheDefaultScaleAndIsReplacedAtTheN
     const RefusedSettings cases[] = {
         { "a processing instruction followed by text",
           text ("<PROPERTIES><?pi?>x<VALUE name=\"sizeRatio\" val=\"1.5\"/></PROPERTIES>") },
-        { "a value that the framework's save would parse as XML",
+        { "a value that looks like XML",
           text ("<PROPERTIES><VALUE name=\"sizeRatio\" val=\"1.5\"/><VALUE name=\"x\" val=\"&lt;a&gt;&lt;?pi?&gt;x&lt;/a&gt;\"/></PROPERTIES>") },
         { "a value held as XML", text ("<PROPERTIES><VALUE name=\"sizeRatio\" val=\"1.5\"><a/></VALUE></PROPERTIES>") },
         { "nesting 40000 deep", text (juce::String::repeatedString ("<a>", 40000) + juce::String::repeatedString ("</a>", 40000)) },
@@ -88,4 +94,152 @@ TEST_F (SettingsFile, TheScaleIsReadAsAStrictNumber)
         EXPECT_EQ (openEditor().getWidth(), width) << stored;
         closeEditor();
     }
+}
+
+namespace
+{
+/** The options of the window's settings, with the framework's saving left to the test. */
+juce::PropertiesFile::Options settingsOptions()
+{
+    auto options = GuipluginAudioProcessorEditor::getSettingsOptions();
+    options.millisecondsBeforeSaving = -1;
+    return options;
+}
+
+const char* const goodSettings = "<PROPERTIES><VALUE name=\"sizeRatio\" val=\"1.5\"/></PROPERTIES>";
+// The framework's parser takes the entity and would read the scale 2.0 from this.
+const char* const refusedSettings = "<!DOCTYPE PROPERTIES [<!ENTITY r \"2.0\">]>"
+                                    "<PROPERTIES><VALUE name=\"sizeRatio\" val=\"&r;\"/></PROPERTIES>";
+} // namespace
+
+// The file is read once and the values that passed the check are the values kept: with the file
+// swapped all the while between one that passes and one that does not, an open sees the good values
+// or none, never those of the refused text.
+TEST_F (SettingsFile, WhatIsCheckedIsWhatIsApplied)
+{
+    const auto allUsers = settingsFolder.getChildFile ("all/Vorn2.settings");
+    const auto own = settingsFolder.getChildFile ("own/Vorn2.settings");
+    ASSERT_TRUE (allUsers.getParentDirectory().createDirectory());
+    const auto good = allUsers.getSiblingFile ("good"), refused = allUsers.getSiblingFile ("refused");
+
+    std::atomic<bool> stop { false };
+    std::thread swapper ([&]
+    {
+        while (! stop)
+            for (const auto& [source, text] : { std::pair (good, goodSettings), std::pair (refused, refusedSettings) })
+                if (source.replaceWithText (text))
+                    source.moveFileTo (allUsers);
+    });
+
+    int goodOpens = 0;
+
+    for (int i = 0; i < 300; ++i)
+    {
+        WindowSettings settings;
+        const auto value = settings.open (allUsers, own, settingsOptions()).getValue ("sizeRatio");
+        goodOpens += value == "1.5" ? 1 : 0;
+
+        if (value != "1.5" && value.isNotEmpty())
+        {
+            ADD_FAILURE() << "open " << i << " read " << value;
+            break;
+        }
+    }
+
+    stop = true;
+    swapper.join();
+    EXPECT_GT (goodOpens, 0);
+}
+
+// Run in a child process by the test below, as a user who is not root (root reads every file).
+TEST (SettingsFileAsAnotherUser, DISABLED_LeavesWhatItCannotReadOrReplaceAndUsesTheOwnFile)
+{
+    const char* folder = std::getenv ("VORN2_SETTINGS_TEST_FOLDER");
+    ASSERT_NE (folder, nullptr);
+
+    if (::geteuid() == 0)
+    {
+        const auto* nobody = ::getpwnam ("nobody");
+        ASSERT_NE (nobody, nullptr);
+        ASSERT_EQ (::setgroups (0, nullptr), 0);
+        ASSERT_EQ (::setgid (nobody->pw_gid), 0);
+        ASSERT_EQ (::setuid (nobody->pw_uid), 0);
+    }
+
+    for (const auto* situation : { "unreadable", "unreplaceable" })
+    {
+        SCOPED_TRACE (situation);
+        const auto base = juce::File (folder).getChildFile (situation);
+        WindowSettings settings;
+        auto& opened = settings.open (base.getChildFile ("all/Vorn2.settings"), base.getChildFile ("own/Vorn2.settings"),
+                                      settingsOptions());
+
+        EXPECT_EQ (opened.getFile().getFullPathName(), base.getChildFile ("own/Vorn2.settings").getFullPathName());
+        EXPECT_EQ (opened.getValue ("sizeRatio"), "");
+        opened.setValue ("sizeRatio", 1.25);
+        EXPECT_TRUE (opened.saveIfNeeded());
+    }
+}
+
+TEST_F (SettingsFile, AnAllUsersFileTheUserCannotReadOrReplaceIsLeftAloneAndTheOwnFileUsed)
+{
+    const bool root = ::geteuid() == 0;
+    const auto* nobody = ::getpwnam ("nobody");
+
+    if (root && nobody == nullptr)
+        GTEST_SKIP() << "running as root, and there is no user 'nobody' to run the check as";
+
+    const auto folder = freshFolder ("vorn2-settings-users");
+    ASSERT_NE (folder, juce::File());
+    ASSERT_EQ (::chmod (folder.getFullPathName().toRawUTF8(), 0755), 0);
+    const auto giveAway = [&] (const juce::File& file)
+    {
+        return ! root || ::chown (file.getFullPathName().toRawUTF8(), nobody->pw_uid, nobody->pw_gid) == 0;
+    };
+
+    struct Situation
+    {
+        const char* name;
+        const char* text;
+        mode_t fileMode, folderMode;
+        bool folderGivenAway;
+    };
+
+    // Unreadable: the user could replace it, but what it holds for others would be lost. Unreplaceable:
+    // a file the check refuses in a folder the user cannot write.
+    const Situation situations[] = { { "unreadable", goodSettings, 0000, 0755, true },
+                                     { "unreplaceable", refusedSettings, 0644, 0555, false } };
+
+    for (const auto& s : situations)
+    {
+        const auto base = folder.getChildFile (s.name);
+        const auto all = base.getChildFile ("all/Vorn2.settings");
+        ASSERT_TRUE (all.getParentDirectory().createDirectory() && base.getChildFile ("own").createDirectory());
+        ASSERT_TRUE (all.replaceWithText (s.text));
+        ASSERT_TRUE (giveAway (base) && giveAway (base.getChildFile ("own")));
+        ASSERT_TRUE (! s.folderGivenAway || giveAway (all.getParentDirectory()));
+        ASSERT_EQ (::chmod (all.getFullPathName().toRawUTF8(), s.fileMode), 0);
+        ASSERT_EQ (::chmod (all.getParentDirectory().getFullPathName().toRawUTF8(), s.folderMode), 0);
+    }
+
+    ::setenv ("VORN2_SETTINGS_TEST_FOLDER", folder.getFullPathName().toRawUTF8(), 1);
+    const auto run = runInChildProcess ("SettingsFileAsAnotherUser.DISABLED_LeavesWhatItCannotReadOrReplaceAndUsesTheOwnFile");
+    ::unsetenv ("VORN2_SETTINGS_TEST_FOLDER");
+    EXPECT_TRUE (run.passed) << run.output;
+
+    for (const auto& s : situations)
+    {
+        SCOPED_TRACE (s.name);
+        const auto base = folder.getChildFile (s.name);
+        const auto all = base.getChildFile ("all/Vorn2.settings");
+        ::chmod (all.getParentDirectory().getFullPathName().toRawUTF8(), 0755);
+        ::chmod (all.getFullPathName().toRawUTF8(), 0644);
+        EXPECT_EQ (all.loadFileAsString(), s.text) << "the all-users file is left as it was";
+
+        const auto own = OutsideXml::readTreeFromFile (base.getChildFile ("own/Vorn2.settings"));
+        ASSERT_TRUE (own.hasType ("PROPERTIES"));
+        EXPECT_EQ (own.getChildWithProperty ("name", "sizeRatio")["val"].toString(), "1.25");
+    }
+
+    folder.deleteRecursively();
 }

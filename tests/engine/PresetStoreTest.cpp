@@ -453,6 +453,40 @@ TEST_F (PresetStore, SaveThatCannotWriteChangesNothing)
     EXPECT_EQ (snapshot (home), before) << "no file written, replaced or left behind";
 }
 
+// A preset file holds its name, so a long name can make a file that the reader would refuse: such a
+// save writes nothing, while a short name still fits.
+TEST_F (PresetStore, SaveWhoseFileWouldBeTooLargeToReadChangesNothing)
+{
+    auto& presets = store();
+    ASSERT_TRUE (presets.savePreset ("Before"));
+
+    // A state that, saved as a preset without a name, lies ten bytes under the reader's limit.
+    const auto restoreWithPadding = [this] (int padding)
+    {
+        const auto text = "<Vorn2 presetName=\"\" pad=\"" + juce::String::repeatedString ("a", padding) + "\"/>";
+        juce::MemoryBlock blob;
+        juce::AudioProcessor::copyXmlToBinary (*juce::parseXML (text), blob);
+        processor->setStateInformation (blob.getData(), (int) blob.getSize());
+    };
+    const auto presetFileSize = [this]
+    {
+        return (int) processor->getValueTreeState().copyState().createXml()->toString().getNumBytesAsUTF8();
+    };
+
+    restoreWithPadding (1000);
+    ASSERT_LT (presetFileSize(), 2000) << "the padded state was not taken";
+    restoreWithPadding (1000 + (int) OutsideXml::maxTextBytes - 10 - presetFileSize());
+    ASSERT_EQ (presetFileSize(), (int) OutsideXml::maxTextBytes - 10);
+
+    const auto before = snapshot (home);
+    EXPECT_FALSE (presets.savePreset ("Eleven char"));
+    EXPECT_EQ (presets.getCurrentPreset(), "");
+    EXPECT_EQ (snapshot (home), before);
+
+    ASSERT_TRUE (presets.savePreset ("Ten chars!"));
+    EXPECT_EQ (OutsideXml::readTreeFromFile (folder.getChildFile ("Ten chars!.preset"))["presetName"].toString(), "Ten chars!");
+}
+
 //==============================================================================
 TEST_F (PresetStore, LoadFindsANameAtAnyDepthIgnoringCase)
 {
@@ -680,6 +714,34 @@ INSTANTIATE_TEST_SUITE_P (Locations, DefaultPreset,
                                            DefaultPresetCase { "Absent", "", false },
                                            DefaultPresetCase { "OnlyASimilarName", "defaults.preset", false }),
                           [] (const testing::TestParamInfo<DefaultPresetCase>& row) { return std::string (row.param.label); });
+
+// The store adds "presetName" to what it loads, so a preset counts with it: a root that holds the
+// most attributes the reader takes, none of them "presetName", would give a host state and a preset
+// that no later load takes.
+TEST_F (PresetStore, APresetIsLoadedOnlyWhenItsSaveReadsBackAndThenRoundTripsToTheSameBytes)
+{
+    for (const int attributes : { 16, 15 })
+    {
+        SCOPED_TRACE (attributes);
+        processor.reset();
+        juce::String text ("<Vorn2");
+        for (int i = 0; i < attributes; ++i)
+            text << " a" << i << "=\"" << i << "\"";
+        writeFile (folder.getChildFile ("default.preset"), text + "><PARAM id=\"FlushDepth\" value=\"0.8\"/></Vorn2>");
+
+        auto& presets = store();
+        const bool loads = attributes < 16;
+        EXPECT_NEAR (depth(), loads ? 0.8f : 0.5f, 1e-5);
+        EXPECT_EQ (presets.getCurrentPreset(), loads ? "default" : "");
+
+        ASSERT_TRUE (presets.savePreset ("default"));
+        const auto saved = folder.getChildFile ("default.preset").loadFileAsString();
+        presets.loadPreset ("default");
+        EXPECT_NEAR (depth(), loads ? 0.8f : 0.5f, 1e-5);
+        ASSERT_TRUE (presets.savePreset ("default"));
+        EXPECT_EQ (folder.getChildFile ("default.preset").loadFileAsString(), saved);
+    }
+}
 
 TEST_F (PresetStore, ProcessorIgnoresADefaultThatIsNotXml)
 {

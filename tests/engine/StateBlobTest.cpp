@@ -353,3 +353,72 @@ TEST (Processor, SimpleAnswers)
     EXPECT_EQ (processor->getTotalNumInputChannels(), 2);
     EXPECT_EQ (processor->getTotalNumOutputChannels(), 2);
 }
+
+// What a restore accepts must save into a state that the restore accepts again: the reader's limits
+// are counted on the state as it will be kept and saved (every parameter present, with
+// "presetName"), not on the text as it came in.
+TEST (StateBlob, AStateIsTakenOnlyWhenItsSaveReadsBackAndThenRoundTripsToTheSameBytes)
+{
+    const auto elements = [] (int others)
+    {
+        return "<Vorn2 presetName=\"n\"><PARAM id=\"FlushDepth\" value=\"0.7\"/>" + juce::String::repeatedString ("<x/>", others)
+             + "</Vorn2>";
+    };
+    const auto rootAttributes = [] (int count)
+    {
+        juce::String text ("<Vorn2");
+        for (int i = 0; i < count; ++i)
+            text << " a" << i << "=\"" << i << "\"";
+        return text + "><PARAM id=\"FlushDepth\" value=\"0.7\"/></Vorn2>";
+    };
+    const auto quotedName = [] (int quotes)
+    {
+        return "<Vorn2 presetName='" + juce::String::repeatedString ("\"", quotes) + "'><PARAM id=\"FlushDepth\" value=\"0.7\"/></Vorn2>";
+    };
+
+    struct Case
+    {
+        const char* what;
+        juce::String text;
+        bool taken;
+    };
+
+    // Completion adds the 16 missing parameters; the store adds "presetName"; quotes are saved as
+    // "&quot;", six bytes each.
+    const Case cases[] = {
+        { "1024 elements, one of them a parameter", elements (1022), false },
+        { "1008 elements, 1024 once completed", elements (1006), true },
+        { "16 root attributes without presetName", rootAttributes (16), false },
+        { "15 root attributes without presetName", rootAttributes (15), true },
+        { "a presetName of 200000 quotes", quotedName (200000), false },
+        { "a presetName of 170000 quotes", quotedName (170000), true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto processor = makeProcessor();
+        setParameter (*processor, "FlushDepth", 0.3f);
+        const auto before = saveState (*processor);
+
+        restore (*processor, blobFromText (c.text));
+
+        if (! c.taken)
+        {
+            EXPECT_EQ (saveState (*processor), before) << "a state that would save unreadably changes nothing";
+            continue;
+        }
+
+        EXPECT_FLOAT_EQ (getParameter (*processor, "FlushDepth"), 0.7f);
+        const auto saved = saveState (*processor);
+
+        auto next = makeProcessor();
+        restore (*next, saved);
+
+        for (auto* p : processor->getParameters())
+            EXPECT_EQ (p->getValue(), next->getParameters()[p->getParameterIndex()]->getValue()) << p->getName (100);
+
+        EXPECT_EQ (next->getValueTreeState().state["presetName"], processor->getValueTreeState().state["presetName"]);
+        EXPECT_EQ (saveState (*next), saved);
+    }
+}

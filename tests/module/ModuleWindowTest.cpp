@@ -54,11 +54,10 @@ struct RememberedScaleAtDefault : testing::Environment
         existed = file.existsAsFile() && file.loadFileAsData (data);
         previous.assign (static_cast<const char*> (data.getData()), static_cast<const char*> (data.getData()) + data.getSize());
 
-        juce::ApplicationProperties properties;
-        auto* settings = GuipluginAudioProcessorEditor::openSettings (properties);
-        ASSERT_NE (settings, nullptr) << "the settings file is damaged and cannot be replaced";
-        settings->setValue ("sizeRatio", 0.75);
-        ASSERT_TRUE (settings->saveIfNeeded()) << "cannot store the window scale in " << settings->getFile().getFullPathName();
+        WindowSettings settings;
+        auto& opened = GuipluginAudioProcessorEditor::openSettings (settings);
+        opened.setValue ("sizeRatio", 0.75);
+        ASSERT_TRUE (opened.saveIfNeeded()) << "cannot store the window scale in " << opened.getFile().getFullPathName();
     }
 
     void TearDown() override

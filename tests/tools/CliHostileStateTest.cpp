@@ -1,13 +1,15 @@
 // `vorn2 render` with a hostile state, or a hostile "default.preset" in the preset folder: it ends,
-// with exit 0 (the state ignored) or exit 1 and one line, never by a hang or a signal.
+// never by a hang or a signal, and each state is applied, ignored or refused as it should be.
 #include "ModuleRender.h"
 #include "RunVorn2.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_audio_processors/juce_audio_processors.h>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <sys/stat.h>
 
 namespace
@@ -34,6 +36,23 @@ std::string repeated (const std::string& piece, size_t times)
 }
 
 const std::string processingInstruction = "<Vorn2 presetName=\"p\"><?pi?>x<PARAM id=\"FlushDepth\" value=\"0.2\"/></Vorn2>";
+
+/** The processor's state (its 'juce' chunk) in a state file, as XML; null when there is none. */
+std::unique_ptr<juce::XmlElement> processorState (const juce::MemoryBlock& stateFile)
+{
+    const auto* bytes = static_cast<const uint8_t*> (stateFile.getData());
+    std::vector<std::pair<AAX_CTypeID, std::vector<uint8_t>>> chunks;
+    std::string error;
+
+    if (! vorn2::testhost::readStateContainer ({ bytes, bytes + stateFile.getSize() }, chunks, error))
+        return nullptr;
+
+    for (const auto& [type, data] : chunks)
+        if (type == vorn2::testhost::kProcessorChunkType)
+            return juce::AudioProcessor::getXmlFromBinary (data.data(), (int) data.size());
+
+    return nullptr;
+}
 
 struct CliHostileState : ::testing::Test
 {
@@ -64,30 +83,100 @@ struct CliHostileState : ::testing::Test
 };
 } // namespace
 
-TEST_F (CliHostileState, RenderIgnoresAHostileStateOrSaysWhyInOneLine)
+TEST_F (CliHostileState, RenderAppliesIgnoresOrRefusesEachStateAsItShould)
 {
-    const std::pair<const char*, std::string> cases[] = {
-        { "a processing instruction followed by text", processingInstruction },
-        { "nesting 40000 deep", repeated ("<a>", 40000) + repeated ("</a>", 40000) },
-        { "malformed UTF-8", "<Vorn2 presetName=\"\xf4\x90\"/>" },
-        { "an external DTD", "<!DOCTYPE Vorn2 SYSTEM \"/dev/zero\"><Vorn2 presetName=\"x\"/>" },
-        { "a repeated parameter whose last value is not a number",
-          "<Vorn2 presetName=\"d\"><PARAM id=\"MidHighCrossoverFreq\" value=\"1000\"/><PARAM id=\"MidHighCrossoverFreq\" value=\"nan\"/></Vorn2>" },
-        { "a huge exponent", "<Vorn2><PARAM id=\"FlushRate\" value=\"1e99999999999999999999\"/></Vorn2>" },
+    // Ignored: the module takes the chunk and keeps its state (exit 0, the state saved afterwards is
+    // the one a render without a state saves). Refused: the state file itself is damaged (exit 1, one
+    // line). Applied: the state saved afterwards holds the given values.
+    enum class Outcome { ignored, refused, applied };
+
+    struct Case
+    {
+        const char* what;
+        std::vector<uint8_t> stateFile;
+        Outcome outcome;
+        std::map<juce::String, juce::String> values = {};
+        juce::String presetName = {};
     };
 
-    for (const auto& [what, text] : cases)
+    const auto withState = [] (const std::string& text)
     {
-        const auto container = vorn2::testhost::writeStateContainer ({ { static_cast<AAX_CTypeID> ('juce'), stateBlob (text) } });
-        ASSERT_TRUE (dir.getChildFile ("hostile.bin").replaceWithData (container.data(), container.size()));
+        return vorn2::testhost::writeStateContainer ({ { vorn2::testhost::kProcessorChunkType, stateBlob (text) } });
+    };
+    auto cutShort = withState ("<Vorn2 presetName=\"c\"/>");
+    cutShort.resize (cutShort.size() - 4);
 
-        const auto run = runVorn2 ({ "render", "--seconds", "0.2", "--state-in", "hostile.bin", "--out", "out.wav" }, dir, home);
-        ASSERT_TRUE (run.exited) << what << "\n" << run.output;
-        EXPECT_TRUE (run.exitCode == 0 || (run.exitCode == 1 && ! run.output.containsChar ('\n') && run.output.isNotEmpty()))
-            << what << ": exit " << run.exitCode << "\n" << run.output;
+    const Case cases[] = {
+        { "a processing instruction followed by text", withState (processingInstruction), Outcome::ignored },
+        { "nesting 40000 deep", withState (repeated ("<a>", 40000) + repeated ("</a>", 40000)), Outcome::ignored },
+        { "malformed UTF-8", withState ("<Vorn2 presetName=\"\xf4\x90\"/>"), Outcome::ignored },
+        { "an external DTD", withState ("<!DOCTYPE Vorn2 SYSTEM \"/dev/zero\"><Vorn2 presetName=\"x\"/>"), Outcome::ignored },
+        { "1024 elements, too many once the missing parameters are added",
+          withState ("<Vorn2 presetName=\"e\"><PARAM id=\"FlushDepth\" value=\"0.2\"/>" + repeated ("<x/>", 1022) + "</Vorn2>"),
+          Outcome::ignored },
+        { "a chunk longer than the state file", cutShort, Outcome::refused },
+        { "a repeated parameter", withState ("<Vorn2 presetName=\"r\"><PARAM id=\"FlushDepth\" value=\"0.2\"/>"
+                                             "<PARAM id=\"FlushDepth\" value=\"0.6\"/></Vorn2>"),
+          Outcome::applied, { { "FlushDepth", "0.6" } }, "r" },
+        { "a repeated parameter whose last value is not a number",
+          withState ("<Vorn2 presetName=\"d\"><PARAM id=\"MidHighCrossoverFreq\" value=\"1000\"/>"
+                     "<PARAM id=\"MidHighCrossoverFreq\" value=\"nan\"/><PARAM id=\"FlushDepth\" value=\"0.3\"/></Vorn2>"),
+          Outcome::applied, { { "MidHighCrossoverFreq", "20000" }, { "FlushDepth", "0.3" } }, "d" },
+        { "a huge exponent", withState ("<Vorn2><PARAM id=\"FlushRate\" value=\"1e99999999999999999999\"/>"
+                                        "<PARAM id=\"FlushDepth\" value=\"0.4\"/></Vorn2>"),
+          Outcome::applied, { { "FlushRate", "5" }, { "FlushDepth", "0.4" } } },
+    };
 
-        if (run.exitCode == 0)
-            expectFiniteOutput (dir.getChildFile ("out.wav"));
+    const auto render = [this] (const juce::StringArray& stateArguments)
+    {
+        juce::StringArray args { "render", "--seconds", "0.2", "--out", "out.wav", "--state-out", "after.bin" };
+        args.addArray (stateArguments);
+        dir.getChildFile ("after.bin").deleteFile();
+        return runVorn2 (args, dir, home);
+    };
+
+    const auto untouched = render ({});
+    ASSERT_EQ (untouched.exitCode, 0) << untouched.output;
+    juce::MemoryBlock stateWithoutRestore;
+    ASSERT_TRUE (dir.getChildFile ("after.bin").loadFileAsData (stateWithoutRestore));
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_TRUE (dir.getChildFile ("hostile.bin").replaceWithData (c.stateFile.data(), c.stateFile.size()));
+
+        const auto run = render ({ "--state-in", "hostile.bin" });
+        ASSERT_TRUE (run.exited) << run.output;
+
+        if (c.outcome == Outcome::refused)
+        {
+            EXPECT_EQ (run.exitCode, 1) << run.output;
+            EXPECT_TRUE (run.output.isNotEmpty() && ! run.output.containsChar ('\n')) << run.output;
+            EXPECT_FALSE (dir.getChildFile ("after.bin").exists()) << "nothing is written after a refusal";
+            continue;
+        }
+
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+        expectFiniteOutput (dir.getChildFile ("out.wav"));
+        juce::MemoryBlock after;
+        ASSERT_TRUE (dir.getChildFile ("after.bin").loadFileAsData (after));
+
+        if (c.outcome == Outcome::ignored)
+        {
+            EXPECT_EQ (after, stateWithoutRestore);
+            continue;
+        }
+
+        const auto saved = processorState (after);
+        ASSERT_NE (saved, nullptr);
+        EXPECT_EQ (saved->getStringAttribute ("presetName"), c.presetName);
+
+        for (const auto& [id, value] : c.values)
+        {
+            const auto* child = saved->getChildByAttribute ("id", id);
+            ASSERT_NE (child, nullptr) << id;
+            EXPECT_NEAR (child->getDoubleAttribute ("value"), value.getDoubleValue(), 1e-4) << id;
+        }
     }
 }
 

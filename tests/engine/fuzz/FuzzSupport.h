@@ -14,6 +14,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace vorn2::fuzz
 {
@@ -69,6 +70,17 @@ inline void checkParametersFinite (GuipluginAudioProcessor& processor)
     for (auto* parameter : processor.getParameters())
         if (! std::isfinite (parameter->getValue()))
             fail ("a parameter is not finite");
+}
+
+/** Every parameter's value, in host order. */
+inline std::vector<float> parameterValues (GuipluginAudioProcessor& processor)
+{
+    std::vector<float> values;
+
+    for (auto* parameter : processor.getParameters())
+        values.push_back (parameter->getValue());
+
+    return values;
 }
 
 /** `tree` (read back from what the processor wrote) holds exactly one PARAM per parameter. */

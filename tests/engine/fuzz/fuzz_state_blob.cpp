@@ -1,12 +1,26 @@
 // libFuzzer entry for the processor's state reader. Each input is a state blob as a host hands it
 // back (magic, length, text). Whatever it holds, the restore must not crash, hang or leave a
-// parameter non-finite, and the state saved right after it must read back with one PARAM per
-// parameter.
+// parameter non-finite; the state saved right after it must read back with one PARAM per
+// parameter, and restoring that save must change no parameter and save the very same bytes again.
 #include "FuzzSupport.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+
+namespace
+{
+juce::MemoryBlock saveState (GuipluginAudioProcessor& processor)
+{
+    juce::MemoryBlock saved;
+    processor.getStateInformation (saved);
+
+    if (saved.getSize() <= 9)
+        vorn2::fuzz::fail ("the saved state is empty");
+
+    return saved;
+}
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* input, size_t length)
 {
@@ -16,14 +30,19 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* input, size_t length)
     auto& processor = vorn2::fuzz::Session::get().processor();
     processor.setStateInformation (input, (int) length);
     vorn2::fuzz::checkParametersFinite (processor);
+    const auto restored = vorn2::fuzz::parameterValues (processor);
 
-    juce::MemoryBlock saved;
-    processor.getStateInformation (saved);
-
-    if (saved.getSize() <= 9)
-        vorn2::fuzz::fail ("the saved state is empty");
-
+    const auto saved = saveState (processor);
     vorn2::fuzz::checkOneChildPerParameter (processor, OutsideXml::readTree (static_cast<const char*> (saved.getData()) + 8,
                                                                             saved.getSize() - 8));
+
+    processor.setStateInformation (saved.getData(), (int) saved.getSize());
+
+    if (vorn2::fuzz::parameterValues (processor) != restored)
+        vorn2::fuzz::fail ("restoring the saved state changes a parameter");
+
+    if (saveState (processor) != saved)
+        vorn2::fuzz::fail ("the restored save saves different bytes");
+
     return 0;
 }
