@@ -950,7 +950,7 @@ TEST (PresetFolderNames, StrictUtf8AcceptsEveryCharacterAndNothingElse)
         { "\xf0\x80\x80\xaf", false }, { "\xf0\x8f\xbf\xbf", false },  // overlong forms
         { "\xed\xa0\x80", false }, { "\xed\xbf\xbf", false },           // surrogates
         { "\xf4\x90\x80\x80", false }, { "\xf5\x80\x80\x80", false }, { "\xff", false }, { "\xfe", false },
-        { "\x80", false }, { "a\xbfb", false },                             // continuation without a lead
+        { "\x80", false }, { "a\xbf" "b", false },                             // continuation without a lead
         { "\xc3", false }, { "\xe2\x82", false }, { "\xf0\x9f\x98", false }, { "\xe2\x82x", false },  // cut short
         { "caf\xe9", false },                                              // Latin-1
         { std::string ("a\0b", 3), false },
@@ -969,7 +969,7 @@ TEST_F (PresetStore, NamesThatAreNotUtf8ArePassedOverByEveryOperation)
     // A lead byte then 240 "A": this name made the framework's conversion write past its buffer.
     const std::string badNames[] = {
         "\xf0" + std::string (240, 'A') + ".preset", "\xf0" + std::string (240, 'A'), "caf\xe9.preset", "\xc3.preset",
-        "\xc1\xbfx.preset", "\xed\xa0\x80.preset", "\xf4\x90\x80\x80.preset", "\xe0\x80\xafdefault.preset",
+        "\xc1\xbfx.preset", "\xed\xa0\x80.preset", "\xf4\x90\x80\x80.preset", "\xe0\x80\xaf" "default.preset",
     };
 
     for (const auto& name : badNames)
