@@ -78,15 +78,25 @@ int openNewTemporary (const std::string& target, std::string& temporary)
 OutputDestination::OutputDestination (const juce::File& path)
     : shownName (path.getFullPathName().toStdString())
 {
-    std::string problem;
-    targetPath = followLinks (shownName, problem);
-    if (targetPath.empty())
-        fail (problem);
-
+    // A device or FIFO is opened by the name given (links followed by the system, which also knows the
+    // links that name no path, such as /dev/stdout on a pipe); a file is replaced where its links lead.
     struct stat existing {};
-    const bool exists = ::stat (targetPath.c_str(), &existing) == 0;
-    if (! exists && errno != ENOENT)
-        fail (std::strerror (errno));
+    bool exists = ::stat (shownName.c_str(), &existing) == 0;
+    if (exists && (S_ISCHR (existing.st_mode) || S_ISFIFO (existing.st_mode)))
+    {
+        targetPath = shownName;
+    }
+    else
+    {
+        std::string problem;
+        targetPath = followLinks (shownName, problem);
+        if (targetPath.empty())
+            fail (problem);
+
+        exists = ::stat (targetPath.c_str(), &existing) == 0;
+        if (! exists && errno != ENOENT)
+            fail (std::strerror (errno));
+    }
 
     if (exists && S_ISDIR (existing.st_mode))
         fail ("it is a folder");
