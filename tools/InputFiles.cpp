@@ -231,10 +231,11 @@ std::optional<std::string> problemWithAudioFileLayout (int descriptor)
     return std::nullopt;
 }
 
-AudioInputFile::AudioInputFile (const juce::File& file) : name (quoted (file))
+AudioInputFile::AudioInputFile (const juce::File& path) : name (quoted (path))
 {
     // Opened once and without waiting: a FIFO or a device answers at once, and is refused below.
-    descriptor = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    file.fd = ::open (path.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const int descriptor = file.fd;
     if (descriptor < 0)
         throw RunError ("cannot read " + name + ": " + (errno == ENOENT ? std::string ("no such file") : std::string (std::strerror (errno))));
 
@@ -283,11 +284,12 @@ AudioInputFile::AudioInputFile (const juce::File& file) : name (quoted (file))
     frames = reader->lengthInSamples;
 }
 
-AudioInputFile::~AudioInputFile()
+AudioInputFile::~AudioInputFile() = default;
+
+AudioInputFile::Descriptor::~Descriptor()
 {
-    reader.reset();
-    if (descriptor >= 0)
-        ::close (descriptor);
+    if (fd >= 0)
+        ::close (fd);
 }
 
 void AudioInputFile::read (float* const* into, int numSamples)

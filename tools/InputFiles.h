@@ -54,8 +54,15 @@ public:
     void read (float* const* into, int numSamples);
 
 private:
+    /** Closes the file however the constructor ends. */
+    struct Descriptor
+    {
+        int fd = -1;
+        ~Descriptor();
+    };
+
     std::string name;
-    int descriptor = -1;
+    Descriptor file;      // outlives the reader, which reads through it
     std::unique_ptr<juce::AudioFormatReader> reader;
     juce::AudioBuffer<float> block;
     int channels = 0;

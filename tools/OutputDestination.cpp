@@ -78,6 +78,23 @@ int openNewTemporary (const std::string& target, std::string& temporary)
 OutputDestination::OutputDestination (const juce::File& path)
     : shownName (path.getFullPathName().toStdString())
 {
+    try
+    {
+        open();
+    }
+    catch (...)
+    {
+        // The destructor does not run for an object never made: nothing opened or made stays behind.
+        if (descriptor >= 0)
+            ::close (descriptor);
+        if (! temporaryPath.empty())
+            ::unlink (temporaryPath.c_str());
+        throw;
+    }
+}
+
+void OutputDestination::open()
+{
     // A device or FIFO is opened by the name given (links followed by the system, which also knows the
     // links that name no path, such as /dev/stdout on a pipe); a file is replaced where its links lead.
     struct stat existing {};

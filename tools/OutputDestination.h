@@ -40,6 +40,7 @@ public:
     bool writesStraightThrough() const noexcept { return temporaryPath.empty(); }
 
 private:
+    void open();
     void flushBuffer();
     [[noreturn]] void fail (const std::string& why) const;
 

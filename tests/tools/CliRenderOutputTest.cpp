@@ -1,6 +1,8 @@
 // Where `vorn2 render` writes and what it reads: every kind of destination, the format the output's name
 // asks for, inputs known by their header, and a failed render that leaves nothing behind.
 #include "AudioFileWriter.h"
+#include "CommandLine.h"
+#include "InputFiles.h"
 #include "OutputDestination.h"
 #include "RunVorn2.h"
 
@@ -12,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <thread>
@@ -510,5 +513,35 @@ TEST_F (CliRenderOutput, InputsAreKnownByTheirHeaderWhateverTheirName)
         EXPECT_EQ (r.exitCode, 1) << r.output;
         EXPECT_TRUE (r.output.contains ("it is not a WAV or AIFF file")) << r.output;
         EXPECT_FALSE (at ("out2.wav").exists());
+    }
+}
+
+TEST_F (CliRenderOutput, ARefusedInputClosesItsFile)
+{
+    // More refusals than the process may hold files open: each must close what it opened.
+    auto bytes = floatFile ("RIFF", 10);
+    static_cast<uint8_t*> (bytes.getData())[24] = 0xa0;   // 4000 Hz: refused once a reader is made
+    static_cast<uint8_t*> (bytes.getData())[25] = 0x0f;
+    ASSERT_TRUE (at ("slow.wav").replaceWithData (bytes.getData(), bytes.getSize()));
+
+    // The process may hold few files while this runs, so that a leak shows in a few hundred refusals.
+    struct rlimit before {};
+    ASSERT_EQ (::getrlimit (RLIMIT_NOFILE, &before), 0);
+    struct rlimit few = before;
+    few.rlim_cur = std::min<rlim_t> (before.rlim_cur, 256);
+    ASSERT_EQ (::setrlimit (RLIMIT_NOFILE, &few), 0);
+    const struct Restore { struct rlimit limit; ~Restore() { ::setrlimit (RLIMIT_NOFILE, &limit); } } restore { before };
+
+    for (int i = 0; i < 1000; ++i)
+    {
+        try
+        {
+            vorn2::cli::AudioInputFile input (at ("slow.wav"));
+            FAIL() << "a file at 4000 Hz was taken";
+        }
+        catch (const vorn2::cli::RunError& e)
+        {
+            ASSERT_TRUE (juce::String (e.what()).contains ("has a sample rate of 4000 Hz")) << "refusal " << i << ": " << e.what();
+        }
     }
 }
