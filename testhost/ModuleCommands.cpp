@@ -156,7 +156,7 @@ ModuleRenderResult renderWithModule (const ModuleRenderJob& job, int64_t numSamp
 
         // The stream is read and written a stretch of whole blocks at a time, so that a small block size
         // does not turn into as many small reads and writes.
-        const int stretch = job.blockSize * std::max (1, 8192 / job.blockSize);
+        const int stretch = job.blockSize * std::max (1, 65536 / job.blockSize);
         std::vector<std::vector<float>> inStorage ((size_t) job.channels, std::vector<float> ((size_t) stretch));
         std::vector<std::vector<float>> outStorage ((size_t) job.channels, std::vector<float> ((size_t) stretch));
         std::vector<float*> inStretch, outStretch;

@@ -1,7 +1,12 @@
 #include "DefaultSignal.h"
 
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <type_traits>
 
 namespace vorn2::cli
 {
@@ -21,46 +26,76 @@ struct LibrarySine
     double operator() (double x) const { return std::sin (x); }
 };
 
-/** A sine within 1e-15 of the library's for |x| below 1e8, about ten times cheaper. The argument is
-    reduced by pi/2 in three parts: the first two have 27 bits, so that n times each is exact for n
-    below 2^26, and the third carries the rest; fdlibm's kernels take it from there. */
+// A sine within 1e-15 of the library's for |x| below 1e8, several times cheaper. The argument is reduced
+// by pi/2 in three parts: the first two have 27 bits, so that n times each is exact for n below 2^26,
+// and the third carries the rest; fdlibm's kernels take it from there. Four at a time, without branches.
+using Double4 = double __attribute__ ((vector_size (32)));
+using Int4 = int64_t __attribute__ ((vector_size (32)));
+
+constexpr double quickSineLargest = 1.0e8;   // n stays below 2^26
+
+[[gnu::always_inline]] inline Double4 quickSine4 (Double4 x)
+{
+    constexpr double twoOverPi = 0x1.45f306dc9c883p-1;
+    constexpr double part1 = 0x1.921fb54000000p+0, part2 = 0x1.10b4610000000p-30, part3 = 0x1.a62633145c06ep-58;
+    constexpr double shifter = 0x1.8p52;   // adding it rounds to a whole number, kept in the low bits
+
+    const Double4 shifted = x * twoOverPi + shifter;
+    const Double4 n = shifted - shifter;
+    const Int4 quadrant = (Int4) shifted;
+
+    const Double4 r = ((x - n * part1) - n * part2) - n * part3;
+    const Double4 z = r * r;
+
+    const Double4 sine = r + r * z * (-1.66666666666666324348e-01 + z * (8.33333333332248946124e-03 + z * (-1.98412698298579493134e-04
+                         + z * (2.75573137070700676789e-06 + z * (-2.50507602534068634195e-08 + z * 1.58969099521155010221e-10)))));
+    const Double4 cosine = 1.0 - 0.5 * z + z * z * (4.16666666666666019037e-02 + z * (-1.38888888888741095749e-03 + z * (2.48015872894767294178e-05
+                           + z * (-2.75573143513906633035e-07 + z * (2.08757232129817482790e-09 + z * -1.13596475577881948265e-11)))));
+
+    // Masks made by integer arithmetic alone, which every SIMD set has: all ones where the quadrant is
+    // odd, and the sign bit where it is the third or fourth.
+    const Int4 odd = 0 - (quadrant & 1);
+    const Int4 negative = (quadrant & 2) << 62;
+    return (Double4) ((((Int4) cosine & odd) | ((Int4) sine & ~odd)) ^ negative);
+}
+
 struct QuickSine
 {
-    static constexpr double largest = 1.0e8;   // n stays below 2^26
-
-    double operator() (double x) const
+    [[gnu::always_inline]] double operator() (double x) const
     {
-        if (! (std::abs (x) < largest))
+        if (! (std::abs (x) < quickSineLargest))
             return std::sin (x);
-
-        constexpr double twoOverPi = 0x1.45f306dc9c883p-1;
-        constexpr double part1 = 0x1.921fb54000000p+0, part2 = 0x1.10b4610000000p-30, part3 = 0x1.a62633145c06ep-58;
-        constexpr double shifter = 0x1.8p52;   // adding it rounds to a whole number, kept in the low bits
-
-        const double shifted = x * twoOverPi + shifter;
-        const double n = shifted - shifter;
-        uint64_t bits;
-        std::memcpy (&bits, &shifted, sizeof (bits));
-
-        const double r = ((x - n * part1) - n * part2) - n * part3;
-        const double z = r * r;
-
-        double y;
-        if ((bits & 1) == 0)
-            y = r + r * z * (-1.66666666666666324348e-01 + z * (8.33333333332248946124e-03 + z * (-1.98412698298579493134e-04
-                    + z * (2.75573137070700676789e-06 + z * (-2.50507602534068634195e-08 + z * 1.58969099521155010221e-10)))));
-        else
-            y = 1.0 - 0.5 * z + z * z * (4.16666666666666019037e-02 + z * (-1.38888888888741095749e-03 + z * (2.48015872894767294178e-05
-                    + z * (-2.75573143513906633035e-07 + z * (2.08757232129817482790e-09 + z * -1.13596475577881948265e-11)))));
-
-        return (bits & 2) == 0 ? y : -y;
+        return quickSine4 (Double4 { x, 0.0, 0.0, 0.0 })[0];
     }
+
+    /** The soft sawtooth's eight harmonics at once; 1/k by multiplication, well within the tolerance. */
+    [[gnu::always_inline]] double softSawSum (double phase) const
+    {
+        const Double4 low = twoPiLow * phase, high = twoPiHigh * phase;
+        if (! (std::abs (high[3]) < quickSineLargest))
+        {
+            double sum = 0.0;
+            for (int k = 1; k <= 8; ++k)
+                sum += std::sin (twoPi * k * phase) / k;
+            return sum;
+        }
+        const Double4 terms = quickSine4 (low) * Double4 { 1.0, 1.0 / 2, 1.0 / 3, 1.0 / 4 }
+                              + quickSine4 (high) * Double4 { 1.0 / 5, 1.0 / 6, 1.0 / 7, 1.0 / 8 };
+        return (terms[0] + terms[1]) + (terms[2] + terms[3]);
+    }
+
+    // twoPi * k exactly as the library path rounds it.
+    inline static const Double4 twoPiLow { twoPi * 1, twoPi * 2, twoPi * 3, twoPi * 4 };
+    inline static const Double4 twoPiHigh { twoPi * 5, twoPi * 6, twoPi * 7, twoPi * 8 };
 };
 
 /** A band-limited-enough sawtooth from a few harmonics: soft, and free of aliasing at any rate. */
 template <class Sine>
-double softSaw (double phase, Sine sine)
+[[gnu::always_inline]] inline double softSaw (double phase, Sine sine)
 {
+    if constexpr (std::is_same_v<Sine, QuickSine>)
+        return sine.softSawSum (phase) * 0.55;
+
     double sum = 0.0;
     for (int k = 1; k <= 8; ++k)
         sum += sine (twoPi * k * phase) / k;
@@ -69,7 +104,7 @@ double softSaw (double phase, Sine sine)
 
 /** What every channel shares at one sample: kick, bass and hats. */
 template <class Sine>
-double sharedPart (int bar, double beats, double beatPhase, double t, double beatTime, double hatNoise,
+[[gnu::always_inline]] inline double sharedPart (int bar, double beats, double beatPhase, double t, double beatTime, double hatNoise,
                    double samplesPerBeat, double sampleRate, const double* bassHz, Sine sine)
 {
     // Kick: a falling sine on every beat.
@@ -89,7 +124,7 @@ double sharedPart (int bar, double beats, double beatPhase, double t, double bea
 }
 
 template <class Sine>
-double channelSample (double shared, const double (&voicesHz)[3][2], int channel, double t, Sine sine)
+[[gnu::always_inline]] inline double channelSample (double shared, const double (&voicesHz)[3][2], int channel, double t, Sine sine)
 {
     double pad = 0.0;
     for (int voice = 0; voice < 3; ++voice)
@@ -98,6 +133,75 @@ double channelSample (double shared, const double (&voicesHz)[3][2], int channel
     return (shared + pad * 0.09) * 0.8;
 }
 } // namespace
+
+/** A few threads that make parts of one block alongside the caller. */
+class DefaultSignal::Workers
+{
+public:
+    explicit Workers (int count)
+    {
+        for (int i = 0; i < count; ++i)
+            threads.emplace_back ([this, i] { run (i + 1); });
+    }
+
+    ~Workers()
+    {
+        {
+            const std::lock_guard<std::mutex> hold (lock);
+            quit = true;
+        }
+        wake.notify_all();
+        for (auto& thread : threads)
+            thread.join();
+    }
+
+    int parts() const { return (int) threads.size() + 1; }
+
+    /** Runs job (part) for every part, the first on the calling thread; returns when all are done. */
+    void runAll (const std::function<void (int)>& job)
+    {
+        {
+            const std::lock_guard<std::mutex> hold (lock);
+            current = &job;
+            pending = (int) threads.size();
+            ++round;
+        }
+        wake.notify_all();
+        job (0);
+
+        std::unique_lock<std::mutex> hold (lock);
+        finished.wait (hold, [this] { return pending == 0; });
+        current = nullptr;
+    }
+
+private:
+    void run (int part)
+    {
+        uint64_t seen = 0;
+        std::unique_lock<std::mutex> hold (lock);
+        for (;;)
+        {
+            wake.wait (hold, [&] { return quit || round != seen; });
+            if (quit)
+                return;
+            seen = round;
+            const auto* job = current;
+            hold.unlock();
+            (*job) (part);
+            hold.lock();
+            if (--pending == 0)
+                finished.notify_one();
+        }
+    }
+
+    std::mutex lock;
+    std::condition_variable wake, finished;
+    const std::function<void (int)>* current = nullptr;
+    uint64_t round = 0;
+    int pending = 0;
+    bool quit = false;
+    std::vector<std::thread> threads;
+};
 
 DefaultSignal::DefaultSignal (double rate, int channels, double tempoBpm)
     : sampleRate (rate), samplesPerBeat (rate * 60.0 / tempoBpm), numChannels (channels)
@@ -111,23 +215,67 @@ DefaultSignal::DefaultSignal (double rate, int channels, double tempoBpm)
     }
 }
 
+DefaultSignal::~DefaultSignal() = default;
+
 void DefaultSignal::fill (float* const* channels, int numSamples)
+{
+    // The hats' noise is one sequence; everything else depends on the position alone, so that long
+    // blocks are shared out among a few threads (the loop is made as fast as the plug-in takes it).
+    hatNoise.resize ((size_t) std::max (0, numSamples));
+    for (auto& value : hatNoise)
+        value = noise.nextFloat() * 2.0 - 1.0;
+
+    constexpr int shortestShared = 4096;
+    if (workers == nullptr && numSamples >= shortestShared)
+    {
+        const auto cores = (int) std::thread::hardware_concurrency();
+        if (cores > 1)
+            workers = std::make_unique<Workers> (std::min (cores - 1, 3));
+    }
+
+    if (workers == nullptr || numSamples < shortestShared)
+    {
+        fillRange (channels, 0, numSamples);
+    }
+    else
+    {
+        const int parts = workers->parts();
+        workers->runAll ([&] (int part)
+        {
+            fillRange (channels, (int) ((int64_t) numSamples * part / parts), (int) ((int64_t) numSamples * (part + 1) / parts));
+        });
+    }
+
+    position += numSamples;
+}
+
+// Where the processor has them, the quick sine runs four lanes wide; the library's path is the same
+// in every version, as the file is built without fused multiply-adds.
+#if defined (__x86_64__) && (defined (__GNUC__) || defined (__clang__)) && ! defined (__SANITIZE_THREAD__)
+ #define VORN2_WIDEST_SIMD __attribute__ ((target_clones ("avx2", "default")))
+#else
+ #define VORN2_WIDEST_SIMD
+#endif
+
+VORN2_WIDEST_SIMD
+void DefaultSignal::fillRange (float* const* channels, int from, int to) const
 {
     // The quick sine differs from the library's by far less than this at the output; where the output's
     // float rounding could fall either way within it, the sample is made again with the library's sine,
     // so that the loop stays the same to the bit.
     constexpr double tolerance = 1.0e-11;
 
-    for (int i = 0; i < numSamples; ++i, ++position)
+    for (int i = from; i < to; ++i)
     {
-        const double beats = (double) position / samplesPerBeat;
+        const auto at = position + i;
+        const double beats = (double) at / samplesPerBeat;
         const int bar = static_cast<int> (beats / 4.0) % 4;
         const double beatPhase = beats - std::floor (beats);
-        const double t = (double) position / sampleRate;
+        const double t = (double) at / sampleRate;
         const double beatTime = beatPhase * samplesPerBeat / sampleRate;
-        const double hatNoise = noise.nextFloat() * 2.0 - 1.0;
+        const double noiseValue = hatNoise[(size_t) i];
 
-        const double quickShared = sharedPart (bar, beats, beatPhase, t, beatTime, hatNoise, samplesPerBeat, sampleRate, bassHz, QuickSine());
+        const double quickShared = sharedPart (bar, beats, beatPhase, t, beatTime, noiseValue, samplesPerBeat, sampleRate, bassHz, QuickSine());
         double exactShared = 0.0;
         bool exactSharedMade = false;
 
@@ -143,7 +291,7 @@ void DefaultSignal::fill (float* const* channels, int numSamples)
 
             if (! exactSharedMade)
             {
-                exactShared = sharedPart (bar, beats, beatPhase, t, beatTime, hatNoise, samplesPerBeat, sampleRate, bassHz, LibrarySine());
+                exactShared = sharedPart (bar, beats, beatPhase, t, beatTime, noiseValue, samplesPerBeat, sampleRate, bassHz, LibrarySine());
                 exactSharedMade = true;
             }
             channels[channel][i] = static_cast<float> (channelSample (exactShared, chordHz[bar], channel, t, LibrarySine()));

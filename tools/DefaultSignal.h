@@ -3,6 +3,8 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 namespace vorn2::cli
 {
@@ -13,15 +15,21 @@ class DefaultSignal
 {
 public:
     DefaultSignal (double sampleRate, int numChannels, double tempoBpm);
+    ~DefaultSignal();
 
-    /** Writes the next numSamples samples of each channel. */
+    /** Writes the next numSamples samples of each channel (a long block on a few threads at once). */
     void fill (float* const* channels, int numSamples);
 
 private:
+    class Workers;
+    void fillRange (float* const* channels, int from, int to) const;
+
     double sampleRate, samplesPerBeat;
     int numChannels;
     int64_t position = 0;
     juce::Random noise { 1234 };
+    std::vector<double> hatNoise;
+    std::unique_ptr<Workers> workers;
     double chordHz[4][3][2];    // bar, voice, channel (detuned a little per channel for width)
     double bassHz[4];
 };

@@ -9,6 +9,8 @@
 
 #include <chrono>
 #include <cmath>
+#include <functional>
+#include <future>
 #include <iomanip>
 #include <iostream>
 #include <optional>
@@ -33,6 +35,54 @@ juce::File fileArgument (const std::string& path)
 {
     return juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (path));
 }
+
+/** Makes the next stretch of the render's input (read from the file or made by the loop) on a thread
+    of its own while the module processes this one; asks for the same stretches the render asks for. */
+class ReadAhead
+{
+public:
+    using Source = std::function<void (float* const* into, int numSamples)>;
+
+    ReadAhead (Source sourceToUse, int numChannels, int64_t totalFrames)
+        : source (std::move (sourceToUse)), channels (numChannels), total (totalFrames) {}
+
+    void read (float* const* into, int numSamples)
+    {
+        if (! pending.valid())
+            start (numSamples);
+
+        pending.get();   // the source's RunError, if any, arrives here
+        jassert (numSamples == pendingLength);
+        for (int c = 0; c < channels; ++c)
+            std::copy (storage[(size_t) c].begin(), storage[(size_t) c].begin() + numSamples, into[c]);
+
+        done += numSamples;
+        if (done < total)
+            start ((int) std::min<int64_t> (numSamples, total - done));
+    }
+
+private:
+    void start (int numSamples)
+    {
+        storage.resize ((size_t) channels);
+        pointers.clear();
+        for (auto& channel : storage)
+        {
+            channel.resize ((size_t) numSamples);
+            pointers.push_back (channel.data());
+        }
+        pendingLength = numSamples;
+        pending = std::async (std::launch::async, [this, numSamples] { source (pointers.data(), numSamples); });
+    }
+
+    Source source;
+    int channels;
+    int64_t total, done = 0;
+    std::vector<std::vector<float>> storage;
+    std::vector<float*> pointers;
+    int pendingLength = 0;
+    std::future<void> pending;   // last: finished before the storage it writes goes
+};
 
 class ProgressBar
 {
@@ -195,15 +245,21 @@ RenderSummary render (const RenderOptions& options, std::ostream& err)
     ProgressBar progress (err, isatty (STDERR_FILENO) != 0);
     job.progress = [&progress] (double done) { progress.update (done); };
 
+    ReadAhead readAhead ([&] (float* const* into, int numSamples)
+                         {
+                             if (input.has_value())
+                                 input->read (into, numSamples);
+                             else
+                                 loop->fill (into, numSamples);
+                         },
+                         summary.channels, summary.frames);
+
     vorn2::testhost::ModuleRenderStream stream;
-    stream.read = [&] (float* const* into, int numSamples, std::string& error)
+    stream.read = [&readAhead] (float* const* into, int numSamples, std::string& error)
     {
         try
         {
-            if (input.has_value())
-                input->read (into, numSamples);
-            else
-                loop->fill (into, numSamples);
+            readAhead.read (into, numSamples);
             return true;
         }
         catch (const RunError& e)
