@@ -265,6 +265,12 @@ AudioInputFile::AudioInputFile (const juce::File& path) : name (quoted (path))
     if (reader == nullptr)
         throw RunError ("cannot read " + name + ": not a WAV or AIFF file Vorn2 can read");
 
+    // The framework's readers take whole bytes per sample; any other depth a header claims (two COMM
+    // chunks can claim two) would leave them no bytes per frame to step by.
+    if (reader->bitsPerSample != 8 && reader->bitsPerSample != 16 && reader->bitsPerSample != 24 && reader->bitsPerSample != 32)
+        throw RunError ("cannot read " + name + ": it has " + std::to_string (reader->bitsPerSample)
+                        + "-bit samples; Vorn2 reads 8, 16, 24 and 32-bit files");
+
     if (reader->numChannels < 1 || reader->numChannels > 2)
         throw RunError (name + " has " + std::to_string (reader->numChannels) + " channels; Vorn2 takes mono or stereo");
 
