@@ -251,7 +251,13 @@ void DefaultSignal::fill (float* const* channels, int numSamples)
 
 // Where the processor has them, the quick sine runs four lanes wide; the library's path is the same
 // in every version, as the file is built without fused multiply-adds.
-#if defined (__x86_64__) && (defined (__GNUC__) || defined (__clang__)) && ! defined (__SANITIZE_THREAD__)
+// (Not under the thread sanitizer, whose runtime is not yet there when the version is chosen.)
+#if defined (__has_feature)
+ #if __has_feature (thread_sanitizer)
+  #define VORN2_THREAD_SANITIZER 1
+ #endif
+#endif
+#if defined (__x86_64__) && (defined (__GNUC__) || defined (__clang__)) && ! defined (__SANITIZE_THREAD__) && ! defined (VORN2_THREAD_SANITIZER)
  #define VORN2_WIDEST_SIMD __attribute__ ((target_clones ("avx2", "default")))
 #else
  #define VORN2_WIDEST_SIMD

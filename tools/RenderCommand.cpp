@@ -84,6 +84,22 @@ private:
     std::future<void> pending;   // last: finished before the storage it writes goes
 };
 
+/** Runs one step of the stream; a RunError becomes the line that stops the render. */
+template <class Step>
+bool asStreamStep (Step&& step, std::string& error)
+{
+    try
+    {
+        step();
+        return true;
+    }
+    catch (const RunError& e)
+    {
+        error = e.what();
+        return false;
+    }
+}
+
 class ProgressBar
 {
 public:
@@ -257,29 +273,11 @@ RenderSummary render (const RenderOptions& options, std::ostream& err)
     vorn2::testhost::ModuleRenderStream stream;
     stream.read = [&readAhead] (float* const* into, int numSamples, std::string& error)
     {
-        try
-        {
-            readAhead.read (into, numSamples);
-            return true;
-        }
-        catch (const RunError& e)
-        {
-            error = e.what();
-            return false;
-        }
+        return asStreamStep ([&] { readAhead.read (into, numSamples); }, error);
     };
     stream.write = [&writer] (const float* const* from, int numSamples, std::string& error)
     {
-        try
-        {
-            writer.write (from, numSamples);
-            return true;
-        }
-        catch (const RunError& e)
-        {
-            error = e.what();
-            return false;
-        }
+        return asStreamStep ([&] { writer.write (from, numSamples); }, error);
     };
 
     const auto started = std::chrono::steady_clock::now();
