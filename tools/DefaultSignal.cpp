@@ -29,6 +29,9 @@ struct LibrarySine
 // A sine within 1e-15 of the library's for |x| below 1e8, several times cheaper. The argument is reduced
 // by pi/2 in three parts: the first two have 27 bits, so that n times each is exact for n below 2^26,
 // and the third carries the rest; fdlibm's kernels take it from there. Four at a time, without branches.
+// Four-lane values never cross a call (everything using them is inlined), so the calling convention
+// the compiler warns about does not arise.
+#pragma GCC diagnostic ignored "-Wpsabi"
 using Double4 = double __attribute__ ((vector_size (32)));
 using Int4 = int64_t __attribute__ ((vector_size (32)));
 
@@ -132,6 +135,73 @@ template <class Sine>
 
     return (shared + pad * 0.09) * 0.8;
 }
+/** What making a stretch of the loop reads. */
+struct LoopState
+{
+    const double* hatNoise;   // one value a sample of the stretch
+    int64_t position;         // of the stretch's first sample
+    double sampleRate, samplesPerBeat;
+    int numChannels;
+    const double (*chordHz)[3][2];
+    const double* bassHz;
+};
+
+// Where the processor has them, the quick sine runs four lanes wide; the library's path is the same
+// in every version, as the file is built without fused multiply-adds.
+// (Not under the thread sanitizer, whose runtime is not yet there when the version is chosen.)
+#if defined (__has_feature)
+ #if __has_feature (thread_sanitizer)
+  #define VORN2_THREAD_SANITIZER 1
+ #endif
+#endif
+#if defined (__x86_64__) && (defined (__GNUC__) || defined (__clang__)) && ! defined (__SANITIZE_THREAD__) && ! defined (VORN2_THREAD_SANITIZER)
+ #define VORN2_WIDEST_SIMD __attribute__ ((target_clones ("avx2", "default")))
+#else
+ #define VORN2_WIDEST_SIMD
+#endif
+
+VORN2_WIDEST_SIMD
+void fillLoop (const LoopState& loop, float* const* channels, int from, int to)
+{
+    // The quick sine differs from the library's by far less than this at the output; where the output's
+    // float rounding could fall either way within it, the sample is made again with the library's sine,
+    // so that the loop stays the same to the bit.
+    constexpr double tolerance = 1.0e-11;
+
+    for (int i = from; i < to; ++i)
+    {
+        const auto at = loop.position + i;
+        const double beats = (double) at / loop.samplesPerBeat;
+        const int bar = static_cast<int> (beats / 4.0) % 4;
+        const double beatPhase = beats - std::floor (beats);
+        const double t = (double) at / loop.sampleRate;
+        const double beatTime = beatPhase * loop.samplesPerBeat / loop.sampleRate;
+        const double noiseValue = loop.hatNoise[i];
+
+        const double quickShared = sharedPart (bar, beats, beatPhase, t, beatTime, noiseValue, loop.samplesPerBeat, loop.sampleRate, loop.bassHz, QuickSine());
+        double exactShared = 0.0;
+        bool exactSharedMade = false;
+
+        for (int channel = 0; channel < loop.numChannels; ++channel)
+        {
+            const double quick = channelSample (quickShared, loop.chordHz[bar], channel, t, QuickSine());
+
+            if (static_cast<float> (quick - tolerance) == static_cast<float> (quick + tolerance))
+            {
+                channels[channel][i] = static_cast<float> (quick);
+                continue;
+            }
+
+            if (! exactSharedMade)
+            {
+                exactShared = sharedPart (bar, beats, beatPhase, t, beatTime, noiseValue, loop.samplesPerBeat, loop.sampleRate, loop.bassHz, LibrarySine());
+                exactSharedMade = true;
+            }
+            channels[channel][i] = static_cast<float> (channelSample (exactShared, loop.chordHz[bar], channel, t, LibrarySine()));
+        }
+    }
+}
+
 } // namespace
 
 /** A few threads that make parts of one block alongside the caller. */
@@ -249,60 +319,9 @@ void DefaultSignal::fill (float* const* channels, int numSamples)
     position += numSamples;
 }
 
-// Where the processor has them, the quick sine runs four lanes wide; the library's path is the same
-// in every version, as the file is built without fused multiply-adds.
-// (Not under the thread sanitizer, whose runtime is not yet there when the version is chosen.)
-#if defined (__has_feature)
- #if __has_feature (thread_sanitizer)
-  #define VORN2_THREAD_SANITIZER 1
- #endif
-#endif
-#if defined (__x86_64__) && (defined (__GNUC__) || defined (__clang__)) && ! defined (__SANITIZE_THREAD__) && ! defined (VORN2_THREAD_SANITIZER)
- #define VORN2_WIDEST_SIMD __attribute__ ((target_clones ("avx2", "default")))
-#else
- #define VORN2_WIDEST_SIMD
-#endif
-
-VORN2_WIDEST_SIMD
 void DefaultSignal::fillRange (float* const* channels, int from, int to) const
 {
-    // The quick sine differs from the library's by far less than this at the output; where the output's
-    // float rounding could fall either way within it, the sample is made again with the library's sine,
-    // so that the loop stays the same to the bit.
-    constexpr double tolerance = 1.0e-11;
-
-    for (int i = from; i < to; ++i)
-    {
-        const auto at = position + i;
-        const double beats = (double) at / samplesPerBeat;
-        const int bar = static_cast<int> (beats / 4.0) % 4;
-        const double beatPhase = beats - std::floor (beats);
-        const double t = (double) at / sampleRate;
-        const double beatTime = beatPhase * samplesPerBeat / sampleRate;
-        const double noiseValue = hatNoise[(size_t) i];
-
-        const double quickShared = sharedPart (bar, beats, beatPhase, t, beatTime, noiseValue, samplesPerBeat, sampleRate, bassHz, QuickSine());
-        double exactShared = 0.0;
-        bool exactSharedMade = false;
-
-        for (int channel = 0; channel < numChannels; ++channel)
-        {
-            const double quick = channelSample (quickShared, chordHz[bar], channel, t, QuickSine());
-
-            if (static_cast<float> (quick - tolerance) == static_cast<float> (quick + tolerance))
-            {
-                channels[channel][i] = static_cast<float> (quick);
-                continue;
-            }
-
-            if (! exactSharedMade)
-            {
-                exactShared = sharedPart (bar, beats, beatPhase, t, beatTime, noiseValue, samplesPerBeat, sampleRate, bassHz, LibrarySine());
-                exactSharedMade = true;
-            }
-            channels[channel][i] = static_cast<float> (channelSample (exactShared, chordHz[bar], channel, t, LibrarySine()));
-        }
-    }
+    fillLoop ({ hatNoise.data(), position, sampleRate, samplesPerBeat, numChannels, chordHz, bassHz }, channels, from, to);
 }
 
 juce::AudioBuffer<float> makeDefaultSignal (double sampleRate, int numChannels, int numSamples, double tempoBpm)
