@@ -209,6 +209,19 @@ std::optional<std::string> problemWithAudioFileLayout (int descriptor)
             return "its '" + chunkName (chunk) + "' chunk " + claims (size, "", held);
         }
 
+        // AIFF markers and comments are counted up front, each at least 8 bytes; the framework's reader
+        // believes the count, reading past the chunk, so a count the chunk cannot hold is refused.
+        if (aiff && (std::memcmp (chunk, "MARK", 4) == 0 || std::memcmp (chunk, "COMT", 4) == 0))
+        {
+            uint8_t count[2] {};
+            if (size >= 2 && ! reader.readAt (position + 8, count, 2))
+                return std::string ("it cannot be read");
+            const uint64_t entries = ((uint64_t) count[0] << 8) | count[1];
+            if (2 + 8 * entries > size)
+                return "its '" + chunkName (chunk) + "' chunk counts " + std::to_string (entries) + " entries in "
+                       + std::to_string (size) + " bytes";
+        }
+
         if (isFormat)
             formatFound = true;
         if (isData && ! dataFound)
