@@ -222,8 +222,19 @@ std::optional<std::string> problemWithAudioFileLayout (int descriptor)
                        + std::to_string (size) + " bytes";
         }
 
+        // The channel count is checked before the framework's reader is made: it lays out a speaker for
+        // each channel a header claims, past the speakers it knows for thousands.
         if (isFormat)
+        {
+            uint8_t counts[4] {};
+            const int needed = aiff ? 2 : 4;
+            if (size < (uint64_t) needed || ! reader.readAt (position + 8, counts, needed))
+                return "its '" + chunkName (chunk) + "' chunk is too short";
+            const auto channels = aiff ? ((unsigned) counts[0] << 8 | counts[1]) : ((unsigned) counts[3] << 8 | counts[2]);
+            if (channels < 1 || channels > 2)
+                return "it has " + std::to_string (channels) + " channels; Vorn2 takes mono or stereo";
             formatFound = true;
+        }
         if (isData && ! dataFound)
         {
             dataFound = true;

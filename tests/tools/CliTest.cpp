@@ -235,6 +235,7 @@ TEST_F (CliTest, BadInputFilesAreRefusedBeforeTheyAreRead)
         { "no-format.wav", WavBytes::riff (WavBytes().text ("data").u32 (400).zeros (400)).bytes, "has no format chunk" },
         { "no-frames.wav", WavBytes::riff (WavBytes().format (48000).text ("data").u32 (0)).bytes, "holds no audio frames" },
         { "gigahertz.wav", WavBytes::riff (WavBytes().format (1070000000u).text ("data").u32 (400).zeros (400)).bytes, "has a sample rate of 1070000000 Hz" },
+        { "six-channels.wav", WavBytes::riff (WavBytes().format (48000, 6).text ("data").u32 (480).zeros (480)).bytes, "it has 6 channels; Vorn2 takes mono or stereo" },
         { "too-slow.wav", WavBytes::riff (WavBytes().format (4000).text ("data").u32 (400).zeros (400)).bytes, "has a sample rate of 4000 Hz" },
         { "huge-claim.aiff", aiffClaiming (0x80000000u, 400), "its header claims 2147483648 bytes of audio where only 408 follow" },
         { "many-comments.aiff", aiffClaiming (408, 400, true), "its 'COMT' chunk counts 65535 entries in 2 bytes" },
