@@ -97,6 +97,27 @@ std::vector<AAX_Point> HostViewContainer::Requests() const
 //==============================================================================
 ModuleRenderResult renderWithModule (const ModuleRenderJob& job, const float* const* input, float* const* output, int64_t numSamples)
 {
+    int64_t read = 0, written = 0;
+    ModuleRenderStream stream;
+    stream.read = [&] (float* const* into, int n, std::string&)
+    {
+        for (int c = 0; c < job.channels; ++c)
+            std::copy (input[c] + read, input[c] + read + n, into[c]);
+        read += n;
+        return true;
+    };
+    stream.write = [&] (const float* const* from, int n, std::string&)
+    {
+        for (int c = 0; c < job.channels; ++c)
+            std::copy (from[c], from[c] + n, output[c] + written);
+        written += n;
+        return true;
+    };
+    return renderWithModule (job, numSamples, stream);
+}
+
+ModuleRenderResult renderWithModule (const ModuleRenderJob& job, int64_t numSamples, const ModuleRenderStream& stream)
+{
     ModuleRenderResult result;
     auto fail = [&result] (std::string text) { result.ok = false; result.error = std::move (text); return result; };
 
@@ -133,22 +154,51 @@ ModuleRenderResult renderWithModule (const ModuleRenderJob& job, const float* co
             if (const AAX_Result r = instance.SetBypass (true); r != AAX_SUCCESS)
                 return fail ("the host bypass could not be turned on: " + AAX_ResultString (r));
 
+        // The stream is read and written a stretch of whole blocks at a time, so that a small block size
+        // does not turn into as many small reads and writes.
+        const int stretch = job.blockSize * std::max (1, 65536 / job.blockSize);
+        std::vector<std::vector<float>> inStorage ((size_t) job.channels, std::vector<float> ((size_t) stretch));
+        std::vector<std::vector<float>> outStorage ((size_t) job.channels, std::vector<float> ((size_t) stretch));
+        std::vector<float*> inStretch, outStretch;
+        for (int c = 0; c < job.channels; ++c)
+        {
+            inStretch.push_back (inStorage[(size_t) c].data());
+            outStretch.push_back (outStorage[(size_t) c].data());
+        }
+
         std::vector<const float*> in ((size_t) job.channels);
         std::vector<float*> out ((size_t) job.channels);
-        for (int64_t start = 0; start < numSamples; start += job.blockSize)
-        {
-            const int n = (int) std::min<int64_t> (job.blockSize, numSamples - start);
-            for (int c = 0; c < job.channels; ++c)
-            {
-                in[(size_t) c] = input[c] + start;
-                out[(size_t) c] = output[c] + start;
-            }
-            if (const AAX_Result r = instance.Process (in.data(), out.data(), n); r != AAX_SUCCESS)
-                return fail ("processing failed: " + AAX_ResultString (r));
+        std::chrono::steady_clock::duration processing {};
 
-            if (job.progress)
-                job.progress ((double) (start + n) / (double) numSamples);
+        for (int64_t stretchStart = 0; stretchStart < numSamples; stretchStart += stretch)
+        {
+            const int stretchLength = (int) std::min<int64_t> (stretch, numSamples - stretchStart);
+            if (! stream.read (inStretch.data(), stretchLength, error))
+                return fail (error);
+
+            for (int offset = 0; offset < stretchLength; offset += job.blockSize)
+            {
+                const int n = std::min (job.blockSize, stretchLength - offset);
+                for (int c = 0; c < job.channels; ++c)
+                {
+                    in[(size_t) c] = inStretch[(size_t) c] + offset;
+                    out[(size_t) c] = outStretch[(size_t) c] + offset;
+                }
+
+                const auto before = std::chrono::steady_clock::now();
+                const AAX_Result r = instance.Process (in.data(), out.data(), n);
+                processing += std::chrono::steady_clock::now() - before;
+                if (r != AAX_SUCCESS)
+                    return fail ("processing failed: " + AAX_ResultString (r));
+
+                if (job.progress)
+                    job.progress ((double) (stretchStart + offset + n) / (double) numSamples);
+            }
+
+            if (! stream.write (outStretch.data(), stretchLength, error))
+                return fail (error);
         }
+        result.processingSeconds = std::chrono::duration<double> (processing).count();
 
         if (job.wantStateOut)
             if (const AAX_Result r = saveInstanceState (instance, result.stateOut); r != AAX_SUCCESS)

@@ -36,6 +36,15 @@ namespace vorn2::testhost
         bool ok = false;
         std::string error;                      // one line when not ok
         std::vector<uint8_t> stateOut;          // the state file's bytes when asked for
+        double processingSeconds = 0.0;         // time spent in the module's process procedure
+    };
+
+    /** Where a streamed render takes its input and leaves its output, a stretch of blocks at a time.
+        Each answers false with a one-line reason in `error` to stop the render. */
+    struct ModuleRenderStream
+    {
+        std::function<bool (float* const* input, int numSamples, std::string& error)> read;
+        std::function<bool (const float* const* output, int numSamples, std::string& error)> write;
     };
 
     /** Start-up, registration, one instance (initialised, private data reset), state restored, settings
@@ -44,6 +53,10 @@ namespace vorn2::testhost
         to be 0 before shut-down and no host reference left. input and output hold job.channels channels
         of numSamples samples (they may be the same buffers). */
     ModuleRenderResult renderWithModule (const ModuleRenderJob& job, const float* const* input, float* const* output, int64_t numSamples);
+
+    /** The same render, streamed: numSamples samples are read from the stream, processed and written to
+        it, with memory that does not grow with the length. */
+    ModuleRenderResult renderWithModule (const ModuleRenderJob& job, int64_t numSamples, const ModuleRenderStream& stream);
 
     /** Loads the module, checks its registration and one instance against the product's external
         interfaces and prints one "ok"/"MISMATCH" line per check to out. Answers the number of mismatches

@@ -10,7 +10,9 @@
 #include <cmath>
 #include <limits>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace vorn2::cli
 {
@@ -34,22 +36,76 @@ std::optional<std::string> problemWithStat (const struct stat& info)
     return std::nullopt;
 }
 
-/** The chunk headers of one file, read one by one; nothing is read beyond what is asked. */
-class ChunkReader
+/** Reads up to `bytes` at `position`; answers how many came (fewer only at the end or on an error). */
+size_t readFully (int descriptor, int64_t position, void* into, size_t bytes)
+{
+    size_t done = 0;
+    while (done < bytes)
+    {
+        const auto got = ::pread (descriptor, static_cast<char*> (into) + done, bytes - done, (off_t) position + (off_t) done);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        done += (size_t) got;
+    }
+    return done;
+}
+
+/** The framework's readers read the checked descriptor through this, never the file's name again. */
+class DescriptorInputStream : public juce::InputStream
 {
 public:
-    explicit ChunkReader (const juce::File& file) : stream (file) {}
+    DescriptorInputStream (int fd, int64_t size) : descriptor (fd), length (size) {}
 
-    bool opened() const { return stream.openedOk(); }
-    int64_t size() { return stream.getTotalLength(); }
+    juce::int64 getTotalLength() override { return length; }
+    bool isExhausted() override { return position >= length; }
+    juce::int64 getPosition() override { return position; }
 
-    bool readAt (int64_t position, uint8_t* into, int bytes)
+    bool setPosition (juce::int64 newPosition) override
     {
-        return stream.setPosition (position) && stream.read (into, bytes) == bytes;
+        position = juce::jlimit<juce::int64> (0, length, newPosition);
+        return true;
+    }
+
+    int read (void* into, int bytes) override
+    {
+        if (bytes <= 0 || position >= length)
+            return 0;
+        const auto got = readFully (descriptor, position, into, (size_t) std::min<int64_t> (bytes, length - position));
+        position += (int64_t) got;
+        return (int) got;
     }
 
 private:
-    juce::FileInputStream stream;
+    int descriptor;
+    int64_t length, position = 0;
+};
+
+/** The chunk headers of one file, read one by one at their positions; nothing is read beyond what is asked. */
+class ChunkReader
+{
+public:
+    explicit ChunkReader (int fd) : descriptor (fd) {}
+
+    bool opened()
+    {
+        struct stat info {};
+        if (::fstat (descriptor, &info) != 0)
+            return false;
+        fileSize = (int64_t) info.st_size;
+        return true;
+    }
+    int64_t size() const { return fileSize; }
+
+    bool readAt (int64_t position, uint8_t* into, int bytes)
+    {
+        return readFully (descriptor, position, into, (size_t) bytes) == (size_t) bytes;
+    }
+
+private:
+    int descriptor;
+    int64_t fileSize = 0;
 };
 
 uint32_t littleEndian32 (const uint8_t* p) { return (uint32_t) p[0] | ((uint32_t) p[1] << 8) | ((uint32_t) p[2] << 16) | ((uint32_t) p[3] << 24); }
@@ -70,14 +126,6 @@ std::string claims (uint64_t claimed, const char* what, int64_t held)
 }
 } // namespace
 
-std::optional<std::string> problemWithRegularFile (const juce::File& file)
-{
-    struct stat info {};
-    if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0)
-        return std::string (errno == ENOENT ? "no such file" : std::strerror (errno));
-    return problemWithStat (info);
-}
-
 std::vector<uint8_t> readSmallRegularFile (const juce::File& file, int64_t maximumBytes)
 {
     std::string problem;
@@ -89,9 +137,20 @@ std::vector<uint8_t> readSmallRegularFile (const juce::File& file, int64_t maxim
     return { bytes, bytes + content->getSize() };
 }
 
-std::optional<std::string> problemWithAudioFileLayout (const juce::File& file)
+AudioContainer audioContainerOf (const uint8_t* header, size_t length)
 {
-    ChunkReader reader (file);
+    if (length < 12)
+        return AudioContainer::none;
+    if ((std::memcmp (header, "RIFF", 4) == 0 || std::memcmp (header, "RF64", 4) == 0) && std::memcmp (header + 8, "WAVE", 4) == 0)
+        return AudioContainer::wav;
+    if (std::memcmp (header, "FORM", 4) == 0 && (std::memcmp (header + 8, "AIFF", 4) == 0 || std::memcmp (header + 8, "AIFC", 4) == 0))
+        return AudioContainer::aiff;
+    return AudioContainer::none;
+}
+
+std::optional<std::string> problemWithAudioFileLayout (int descriptor)
+{
+    ChunkReader reader (descriptor);
     if (! reader.opened())
         return std::string ("it cannot be opened");
 
@@ -108,12 +167,11 @@ std::optional<std::string> problemWithAudioFileLayout (const juce::File& file)
     if (start < 12)
         return std::string ("it ends inside its header");
 
-    const bool riff = std::memcmp (header, "RIFF", 4) == 0 && std::memcmp (header + 8, "WAVE", 4) == 0;
-    const bool rf64 = std::memcmp (header, "RF64", 4) == 0 && std::memcmp (header + 8, "WAVE", 4) == 0;
-    const bool aiff = std::memcmp (header, "FORM", 4) == 0
-                      && (std::memcmp (header + 8, "AIFF", 4) == 0 || std::memcmp (header + 8, "AIFC", 4) == 0);
-    if (! riff && ! rf64 && ! aiff)
+    const auto container = audioContainerOf (header, (size_t) start);
+    if (container == AudioContainer::none)
         return std::string ("it is not a WAV or AIFF file");
+    const bool aiff = container == AudioContainer::aiff;
+    const bool rf64 = std::memcmp (header, "RF64", 4) == 0;
 
     // The chunks lie within the outer chunk, and within the file.
     const uint64_t outerSize = aiff ? bigEndian32 (header + 4) : littleEndian32 (header + 4);
@@ -151,8 +209,32 @@ std::optional<std::string> problemWithAudioFileLayout (const juce::File& file)
             return "its '" + chunkName (chunk) + "' chunk " + claims (size, "", held);
         }
 
+        // AIFF markers and comments are counted up front, each at least 8 bytes; the framework's reader
+        // believes the count, reading past the chunk, so a count the chunk cannot hold is refused.
+        if (aiff && (std::memcmp (chunk, "MARK", 4) == 0 || std::memcmp (chunk, "COMT", 4) == 0))
+        {
+            uint8_t count[2] {};
+            if (size >= 2 && ! reader.readAt (position + 8, count, 2))
+                return std::string ("it cannot be read");
+            const uint64_t entries = ((uint64_t) count[0] << 8) | count[1];
+            if (2 + 8 * entries > size)
+                return "its '" + chunkName (chunk) + "' chunk counts " + std::to_string (entries) + " entries in "
+                       + std::to_string (size) + " bytes";
+        }
+
+        // The channel count is checked before the framework's reader is made: it lays out a speaker for
+        // each channel a header claims, past the speakers it knows for thousands.
         if (isFormat)
+        {
+            uint8_t counts[4] {};
+            const int needed = aiff ? 2 : 4;
+            if (size < (uint64_t) needed || ! reader.readAt (position + 8, counts, needed))
+                return "its '" + chunkName (chunk) + "' chunk is too short";
+            const auto channels = aiff ? ((unsigned) counts[0] << 8 | counts[1]) : ((unsigned) counts[3] << 8 | counts[2]);
+            if (channels < 1 || channels > 2)
+                return "it has " + std::to_string (channels) + " channels; Vorn2 takes mono or stereo";
             formatFound = true;
+        }
         if (isData && ! dataFound)
         {
             dataFound = true;
@@ -173,24 +255,45 @@ std::optional<std::string> problemWithAudioFileLayout (const juce::File& file)
     return std::nullopt;
 }
 
-juce::AudioBuffer<float> readAudioInput (const juce::File& file, double& sampleRate)
+AudioInputFile::AudioInputFile (const juce::File& path) : name (quoted (path))
 {
-    const auto name = quoted (file);
+    // Opened once and without waiting: a FIFO or a device answers at once, and is refused below.
+    file.fd = ::open (path.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const int descriptor = file.fd;
+    if (descriptor < 0)
+        throw RunError ("cannot read " + name + ": " + (errno == ENOENT ? std::string ("no such file") : std::string (std::strerror (errno))));
 
-    if (const auto problem = problemWithRegularFile (file))
+    struct stat info {};
+    if (::fstat (descriptor, &info) != 0)
+        throw RunError ("cannot read " + name + ": " + std::strerror (errno));
+    if (const auto problem = problemWithStat (info))
         throw RunError ("cannot read " + name + ": " + *problem);
 
     // The file's own account of its chunks is checked against its size before any reader is made for
     // it, so that a header claiming gigabytes allocates nothing.
-    if (const auto problem = problemWithAudioFileLayout (file))
+    if (const auto problem = problemWithAudioFileLayout (descriptor))
         throw RunError ("cannot read " + name + ": " + *problem);
 
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    uint8_t header[12] {};
+    const auto container = audioContainerOf (header, readFully (descriptor, 0, header, sizeof (header)));
+    std::unique_ptr<juce::AudioFormat> format;
+    if (container == AudioContainer::wav)
+        format = std::make_unique<juce::WavAudioFormat>();
+    else if (container == AudioContainer::aiff)
+        format = std::make_unique<juce::AiffAudioFormat>();
+
+    const auto fileSize = (int64_t) info.st_size;
+    if (format != nullptr)
+        reader.reset (format->createReaderFor (new DescriptorInputStream (descriptor, fileSize), true));
 
     if (reader == nullptr)
         throw RunError ("cannot read " + name + ": not a WAV or AIFF file Vorn2 can read");
+
+    // The framework's readers take whole bytes per sample; any other depth a header claims (two COMM
+    // chunks can claim two) would leave them no bytes per frame to step by.
+    if (reader->bitsPerSample != 8 && reader->bitsPerSample != 16 && reader->bitsPerSample != 24 && reader->bitsPerSample != 32)
+        throw RunError ("cannot read " + name + ": it has " + std::to_string (reader->bitsPerSample)
+                        + "-bit samples; Vorn2 reads 8, 16, 24 and 32-bit files");
 
     if (reader->numChannels < 1 || reader->numChannels > 2)
         throw RunError (name + " has " + std::to_string (reader->numChannels) + " channels; Vorn2 takes mono or stereo");
@@ -203,17 +306,34 @@ juce::AudioBuffer<float> readAudioInput (const juce::File& file, double& sampleR
         throw RunError ("cannot read " + name + ": it holds no audio frames");
 
     const auto bytesPerFrame = (int64_t) reader->numChannels * juce::jmax (1, (int) reader->bitsPerSample / 8);
-    if (reader->lengthInSamples > file.getSize() / bytesPerFrame)
+    if (reader->lengthInSamples > fileSize / bytesPerFrame)
         throw RunError ("cannot read " + name + ": its header claims more audio than the file holds");
 
-    if (reader->lengthInSamples > std::numeric_limits<int>::max() / 2)
-        throw RunError (name + " is too long");
+    channels = (int) reader->numChannels;
+    rate = reader->sampleRate;
+    frames = reader->lengthInSamples;
+}
 
-    juce::AudioBuffer<float> buffer (static_cast<int> (reader->numChannels), static_cast<int> (reader->lengthInSamples));
-    if (! reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, true))
+AudioInputFile::~AudioInputFile() = default;
+
+AudioInputFile::Descriptor::~Descriptor()
+{
+    if (fd >= 0)
+        ::close (fd);
+}
+
+void AudioInputFile::read (float* const* into, int numSamples)
+{
+    numSamples = (int) std::min<int64_t> (numSamples, frames - position);
+    if (numSamples <= 0)
+        return;
+
+    block.setSize (channels, numSamples, false, false, true);
+    if (! reader->read (&block, 0, numSamples, position, true, true))
         throw RunError ("cannot read " + name + ": read failed");
 
-    sampleRate = reader->sampleRate;
-    return buffer;
+    for (int c = 0; c < channels; ++c)
+        std::memcpy (into[c], block.getReadPointer (c), sizeof (float) * (size_t) numSamples);
+    position += numSamples;
 }
 } // namespace vorn2::cli

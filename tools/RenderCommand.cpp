@@ -1,16 +1,19 @@
 #include "RenderCommand.h"
 
+#include "AudioFileWriter.h"
 #include "DefaultSignal.h"
 #include "InputFiles.h"
+#include "OutputDestination.h"
 #include "ModuleCommands.h"
 #include "PluginProcessor.h"
 
-#include <juce_audio_formats/juce_audio_formats.h>
-
 #include <chrono>
 #include <cmath>
+#include <functional>
+#include <future>
 #include <iomanip>
 #include <iostream>
+#include <optional>
 #include <unistd.h>
 
 namespace vorn2::cli
@@ -21,6 +24,8 @@ const char* const renderUsage =
     "                    [--state-in FILE] [--state-out FILE]\n"
     "Renders audio offline through the plug-in module Vorn2.aaxdll, driven as an AAX host drives it.\n"
     "Without --in it renders a built-in loop (8 s by default).\n"
+    "  --out FILE         32-bit float WAV (no extension, .wav, .wave) or AIFF (.aif, .aiff); a device or\n"
+    "                     FIFO is written into (default: vorn2-render.wav)\n"
     "  --bypass           turn the host bypass on for the whole render\n"
     "  --state-in/-out    restore/save the plug-in's state (both of its chunks) in a state file\n";
 
@@ -31,42 +36,68 @@ juce::File fileArgument (const std::string& path)
     return juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (path));
 }
 
-/** Writes the WAV next to its destination first and moves it into place only when it is complete. */
-void writeOutput (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate)
+/** Makes the next stretch of the render's input (read from the file or made by the loop) on a thread
+    of its own while the module processes this one; asks for the same stretches the render asks for. */
+class ReadAhead
 {
-    const juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
+public:
+    using Source = std::function<void (float* const* into, int numSamples)>;
 
+    ReadAhead (Source sourceToUse, int numChannels, int64_t totalFrames)
+        : source (std::move (sourceToUse)), channels (numChannels), total (totalFrames) {}
+
+    void read (float* const* into, int numSamples)
     {
-        auto stream = temporary.getFile().createOutputStream();
-        if (stream == nullptr || stream->failedToOpen())
-            throw RunError ("cannot write '" + file.getFullPathName().toStdString() + "'");
+        if (! pending.valid())
+            start (numSamples);
 
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::OutputStream> streamForWriter (stream.release());
-        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (streamForWriter.get(), sampleRate,
-                                                                              static_cast<unsigned> (audio.getNumChannels()), 32, {}, 0));
-        if (writer == nullptr)
-            throw RunError ("cannot write '" + file.getFullPathName().toStdString() + "' as 32-bit float WAV");
+        pending.get();   // the source's RunError, if any, arrives here
+        jassert (numSamples == pendingLength);
+        for (int c = 0; c < channels; ++c)
+            std::copy (storage[(size_t) c].begin(), storage[(size_t) c].begin() + numSamples, into[c]);
 
-        streamForWriter.release(); // the writer owns the stream now
-
-        if (! writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()))
-            throw RunError ("cannot write '" + file.getFullPathName().toStdString() + "': write failed");
-
-        if (! writer->flush())
-            throw RunError ("cannot write '" + file.getFullPathName().toStdString() + "': flush failed");
+        done += numSamples;
+        if (done < total)
+            start ((int) std::min<int64_t> (numSamples, total - done));
     }
 
-    if (! temporary.overwriteTargetFileWithTemporary())
-        throw RunError ("cannot write '" + file.getFullPathName().toStdString() + "'");
-}
+private:
+    void start (int numSamples)
+    {
+        storage.resize ((size_t) channels);
+        pointers.clear();
+        for (auto& channel : storage)
+        {
+            channel.resize ((size_t) numSamples);
+            pointers.push_back (channel.data());
+        }
+        pendingLength = numSamples;
+        pending = std::async (std::launch::async, [this, numSamples] { source (pointers.data(), numSamples); });
+    }
 
-void writeFileAtomically (const juce::File& file, const juce::MemoryBlock& data)
+    Source source;
+    int channels;
+    int64_t total, done = 0;
+    std::vector<std::vector<float>> storage;
+    std::vector<float*> pointers;
+    int pendingLength = 0;
+    std::future<void> pending;   // last: finished before the storage it writes goes
+};
+
+/** Runs one step of the stream; a RunError becomes the line that stops the render. */
+template <class Step>
+bool asStreamStep (Step&& step, std::string& error)
 {
-    const juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
-
-    if (! temporary.getFile().replaceWithData (data.getData(), data.getSize()) || ! temporary.overwriteTargetFileWithTemporary())
-        throw RunError ("cannot write '" + file.getFullPathName().toStdString() + "'");
+    try
+    {
+        step();
+        return true;
+    }
+    catch (const RunError& e)
+    {
+        error = e.what();
+        return false;
+    }
 }
 
 class ProgressBar
@@ -155,42 +186,66 @@ RenderOptions parseRenderOptions (const std::vector<std::string>& args)
     if (options.input != juce::File() && (options.sampleRateGiven || options.channelsGiven))
         throw UsageError ("--sample-rate and --channels describe the built-in signal; with --in the file's own are used");
 
+    audioFileFormatFor (options.output);
+
     return options;
 }
 
-int runRender (const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+RenderSummary render (const RenderOptions& options, std::ostream& err)
 {
-    const auto options = parseRenderOptions (args);
-
     std::unique_ptr<GuipluginAudioProcessor> processor (static_cast<GuipluginAudioProcessor*> (createPluginFilter()));
 
     // Every setting is checked before anything is rendered or written.
     std::vector<ParameterSetting> settings;
     for (const auto& text : options.settings)
         settings.push_back (parseParameterSetting (text, *processor));
+    processor.reset();
 
-    double sampleRate = options.sampleRate;
-    juce::AudioBuffer<float> audio;
+    const auto format = audioFileFormatFor (options.output);
+    std::optional<AudioInputFile> input;
+    std::optional<DefaultSignal> loop;
+    RenderSummary summary;
 
     if (options.input != juce::File())
     {
-        audio = readAudioInput (options.input, sampleRate);
-
+        input.emplace (options.input);
+        summary.sampleRate = input->sampleRate();
+        summary.channels = input->numChannels();
+        summary.frames = input->lengthInFrames();
         if (options.secondsGiven)
-            audio.setSize (audio.getNumChannels(), juce::jmin (audio.getNumSamples(), static_cast<int> (std::lround (options.seconds * sampleRate))), true);
+            summary.frames = std::min<int64_t> (summary.frames, std::llround (options.seconds * summary.sampleRate));
     }
     else
     {
-        audio = makeDefaultSignal (sampleRate, options.channels, static_cast<int> (std::lround (options.seconds * sampleRate)), options.tempo);
+        summary.sampleRate = options.sampleRate;
+        summary.channels = options.channels;
+        summary.frames = std::llround (options.seconds * options.sampleRate);
+        loop.emplace (options.sampleRate, options.channels, options.tempo);
     }
+
+    checkFormatHolds (format, options.output, summary.channels, summary.frames);
+
+    std::vector<uint8_t> stateIn;
+    if (options.stateIn != juce::File())
+        stateIn = readSmallRegularFile (options.stateIn, maximumStateFileBytes);
+
+    // Every destination is checked (and opened) before the render starts, so that a render that cannot
+    // be kept is not made; the state is written only once the audio is in place.
+    OutputDestination audioOut (options.output);
+    std::optional<OutputDestination> stateOut;
+    if (options.stateOut != juce::File())
+        stateOut.emplace (options.stateOut);
+
+    AudioFileWriter writer (audioOut, format, summary.channels, summary.sampleRate, summary.frames);
 
     // The render goes through the plug-in module as a host drives it: loaded through its exports,
     // registered, one instance initialised, settings as host automation, blocks through the registered
-    // process procedure.
+    // process procedure. The signal streams through it block by block, from the file or the loop to
+    // the output.
     vorn2::testhost::ModuleRenderJob job;
     job.modulePath = VORN2_MODULE_PATH;
-    job.channels = audio.getNumChannels();
-    job.sampleRate = sampleRate;
+    job.channels = summary.channels;
+    job.sampleRate = summary.sampleRate;
     job.blockSize = options.blockSize;
     job.tempo = options.tempo;
     job.playing = options.playing;
@@ -199,38 +254,65 @@ int runRender (const std::vector<std::string>& args, std::ostream& out, std::ost
     for (const auto& setting : settings)
         job.settings.emplace_back (setting.id.toStdString(), setting.normalised);
 
-    std::vector<uint8_t> stateIn;
     if (options.stateIn != juce::File())
-    {
-        stateIn = readSmallRegularFile (options.stateIn, maximumStateFileBytes);
         job.stateIn = &stateIn;
-    }
-    job.wantStateOut = options.stateOut != juce::File();
+    job.wantStateOut = stateOut.has_value();
 
     ProgressBar progress (err, isatty (STDERR_FILENO) != 0);
     job.progress = [&progress] (double done) { progress.update (done); };
 
+    ReadAhead readAhead ([&] (float* const* into, int numSamples)
+                         {
+                             if (input.has_value())
+                                 input->read (into, numSamples);
+                             else
+                                 loop->fill (into, numSamples);
+                         },
+                         summary.channels, summary.frames);
+
+    vorn2::testhost::ModuleRenderStream stream;
+    stream.read = [&readAhead] (float* const* into, int numSamples, std::string& error)
+    {
+        return asStreamStep ([&] { readAhead.read (into, numSamples); }, error);
+    };
+    stream.write = [&writer] (const float* const* from, int numSamples, std::string& error)
+    {
+        return asStreamStep ([&] { writer.write (from, numSamples); }, error);
+    };
+
     const auto started = std::chrono::steady_clock::now();
-    const auto total = audio.getNumSamples();
-    const auto result = vorn2::testhost::renderWithModule (job, audio.getArrayOfReadPointers(), audio.getArrayOfWritePointers(), total);
+    const auto result = vorn2::testhost::renderWithModule (job, summary.frames, stream);
     progress.finish();
 
     if (! result.ok)
         throw RunError (result.error);
 
-    const auto elapsed = std::chrono::duration<double> (std::chrono::steady_clock::now() - started).count();
+    writer.finish();
+    audioOut.commit();
 
-    if (options.stateOut != juce::File())
-        writeFileAtomically (options.stateOut, juce::MemoryBlock (result.stateOut.data(), result.stateOut.size()));
+    if (stateOut.has_value())
+    {
+        stateOut->write (result.stateOut.data(), result.stateOut.size());
+        stateOut->commit();
+    }
 
-    writeOutput (options.output, audio, sampleRate);
+    summary.wallSeconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - started).count();
+    summary.processingSeconds = result.processingSeconds;
+    summary.peak = writer.peak();
+    return summary;
+}
 
-    const auto peak = audio.getNumSamples() > 0 ? audio.getMagnitude (0, audio.getNumSamples()) : 0.0f;
-    const auto seconds = total / sampleRate;
-    out << "rendered " << total << " frames (" << std::fixed << std::setprecision (2) << seconds << " s, "
-        << audio.getNumChannels() << " ch, " << static_cast<int> (sampleRate) << " Hz) in " << std::setprecision (3) << elapsed
+int runRender (const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+{
+    const auto options = parseRenderOptions (args);
+    const auto summary = render (options, err);
+
+    const auto seconds = (double) summary.frames / summary.sampleRate;
+    const auto elapsed = summary.wallSeconds;
+    out << "rendered " << summary.frames << " frames (" << std::fixed << std::setprecision (2) << seconds << " s, "
+        << summary.channels << " ch, " << static_cast<int> (summary.sampleRate) << " Hz) in " << std::setprecision (3) << elapsed
         << " s, " << std::setprecision (1) << (elapsed > 0.0 ? seconds / elapsed : 0.0) << "x realtime, peak "
-        << std::setprecision (2) << juce::Decibels::gainToDecibels (peak, -150.0f) << " dBFS -> "
+        << std::setprecision (2) << juce::Decibels::gainToDecibels (summary.peak, -150.0f) << " dBFS -> "
         << options.output.getFullPathName() << std::endl;
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "CommandLine.h"
 
+#include <cstdint>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -28,6 +29,21 @@ struct RenderOptions
 
 /** Reads the options of `vorn2 render`; throws UsageError. */
 RenderOptions parseRenderOptions (const std::vector<std::string>& args);
+
+/** What one render made. */
+struct RenderSummary
+{
+    int64_t frames = 0;
+    int channels = 0;
+    double sampleRate = 0.0;
+    double wallSeconds = 0.0;           // from loading the module to the output in place
+    double processingSeconds = 0.0;     // inside the module's process procedure
+    float peak = 0.0f;
+};
+
+/** Renders as `vorn2 render` does with these options, streaming from the input (or the built-in loop)
+    through the module to the output; progress goes to `err`. Throws UsageError or RunError. */
+RenderSummary render (const RenderOptions& options, std::ostream& err);
 
 /** Runs `vorn2 render`; returns the exit code. Progress and errors go to `err`, the summary to `out`. */
 int runRender (const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

@@ -2,6 +2,7 @@
 
 #include "DefaultSignal.h"
 #include "ModuleCommands.h"
+#include "OutputDestination.h"
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
 
@@ -40,10 +41,7 @@ void writeScreenshot (const juce::Image& image, const juce::File& file)
             throw RunError ("cannot encode the screenshot");
     }
 
-    const juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
-
-    if (! temporary.getFile().replaceWithData (png.getData(), png.getSize()) || ! temporary.overwriteTargetFileWithTemporary())
-        throw RunError ("cannot write '" + file.getFullPathName().toStdString() + "'");
+    writeWholeOutput (file, png.getData(), png.getSize());
 }
 } // namespace
 

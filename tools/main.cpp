@@ -8,6 +8,7 @@
 #include "Describe.h"
 #include "ModuleCommands.h"
 
+#include <csignal>
 #include <iostream>
 
 namespace
@@ -84,6 +85,9 @@ int dispatch (const std::vector<std::string>& args)
 
 int main (int argc, char** argv)
 {
+    // An output FIFO whose reader goes away is a failed write (exit 1), not a silent death.
+    std::signal (SIGPIPE, SIG_IGN);
+
     const std::vector<std::string> args (argv + 1, argv + argc);
     juce::ScopedJuceInitialiser_GUI framework;
 

@@ -185,13 +185,20 @@ struct WavBytes
     }
 };
 
-/** An AIFF file with a sound-data chunk claiming `claimed` bytes and holding `held`. */
-juce::MemoryBlock aiffClaiming (uint32_t claimed, size_t held)
+/** An AIFF file with a sound-data chunk claiming `claimed` bytes and holding `held`, and perhaps a
+    chunk of comments whose count (each comment at least 8 bytes) the chunk cannot hold. */
+juce::MemoryBlock aiffClaiming (uint32_t claimed, size_t held, bool countsTooManyComments = false)
 {
     juce::MemoryOutputStream out;
     out.write ("FORM", 4);
-    out.writeIntBigEndian ((int) (4 + 26 + 16 + held));
+    out.writeIntBigEndian ((int) (4 + 26 + 16 + held + (countsTooManyComments ? 10 : 0)));
     out.write ("AIFF", 4);
+    if (countsTooManyComments)
+    {
+        out.write ("COMT", 4);
+        out.writeIntBigEndian (2);
+        out.writeShortBigEndian ((short) 0xffff);
+    }
     out.write ("COMM", 4);
     out.writeIntBigEndian (18);
     out.writeShortBigEndian (2);
@@ -228,8 +235,10 @@ TEST_F (CliTest, BadInputFilesAreRefusedBeforeTheyAreRead)
         { "no-format.wav", WavBytes::riff (WavBytes().text ("data").u32 (400).zeros (400)).bytes, "has no format chunk" },
         { "no-frames.wav", WavBytes::riff (WavBytes().format (48000).text ("data").u32 (0)).bytes, "holds no audio frames" },
         { "gigahertz.wav", WavBytes::riff (WavBytes().format (1070000000u).text ("data").u32 (400).zeros (400)).bytes, "has a sample rate of 1070000000 Hz" },
+        { "six-channels.wav", WavBytes::riff (WavBytes().format (48000, 6).text ("data").u32 (480).zeros (480)).bytes, "it has 6 channels; Vorn2 takes mono or stereo" },
         { "too-slow.wav", WavBytes::riff (WavBytes().format (4000).text ("data").u32 (400).zeros (400)).bytes, "has a sample rate of 4000 Hz" },
         { "huge-claim.aiff", aiffClaiming (0x80000000u, 400), "its header claims 2147483648 bytes of audio where only 408 follow" },
+        { "many-comments.aiff", aiffClaiming (408, 400, true), "its 'COMT' chunk counts 65535 entries in 2 bytes" },
         { "state-too-large.bin", juce::MemoryBlock ((size_t) (1 << 20) + 1, true), "" },
     };
     for (const auto& f : files)

@@ -1,0 +1,168 @@
+// Peak memory and wall time over processing time of `vorn2 render`, for short and long renders from a
+// file and from the built-in loop. Each render runs in a child process of its own (this program run
+// again), so that its peak memory is its own; the child reports its times through a pipe.
+//   vorn2_render_bench [SECONDS ...]        (default: 10 600)
+#include "DefaultSignal.h"
+#include "RenderCommand.h"
+
+#include <juce_events/juce_events.h>
+
+#include <chrono>
+#include <cstdio>
+#include <iomanip>
+#include <iostream>
+#include <spawn.h>
+#include <sstream>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace
+{
+struct ChildResult
+{
+    bool ok = false;
+    double peakMegabytes = 0.0, wallSeconds = 0.0, processingSeconds = 0.0;
+};
+
+/** Runs this program as `--child ARGS...`; answers its peak memory and the times it printed. */
+ChildResult runChild (const char* self, const std::vector<std::string>& args)
+{
+    int pipeEnds[2];
+    if (::pipe (pipeEnds) != 0)
+        return {};
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init (&actions);
+    posix_spawn_file_actions_adddup2 (&actions, pipeEnds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose (&actions, pipeEnds[0]);
+
+    std::vector<std::string> all { self, "--child" };
+    all.insert (all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : all)
+        argv.push_back (a.data());
+    argv.push_back (nullptr);
+
+    pid_t child = 0;
+    const int spawned = posix_spawn (&child, self, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy (&actions);
+    ::close (pipeEnds[1]);
+    if (spawned != 0)
+    {
+        ::close (pipeEnds[0]);
+        return {};
+    }
+
+    std::string report;
+    char buffer[256];
+    ssize_t got;
+    while ((got = ::read (pipeEnds[0], buffer, sizeof (buffer))) > 0)
+        report.append (buffer, (size_t) got);
+    ::close (pipeEnds[0]);
+
+    int status = 0;
+    struct rusage usage {};
+    if (::wait4 (child, &status, 0, &usage) != child || ! WIFEXITED (status) || WEXITSTATUS (status) != 0)
+        return {};
+
+    ChildResult result;
+    std::istringstream in (report.substr (report.rfind ("times ") + 6));
+    in >> result.wallSeconds >> result.processingSeconds;
+    result.peakMegabytes = (double) usage.ru_maxrss / 1024.0;
+    result.ok = ! in.fail();
+    return result;
+}
+
+int child (const std::vector<std::string>& args)
+{
+    juce::ScopedJuceInitialiser_GUI framework;
+    std::ostringstream quiet;
+    const auto summary = vorn2::cli::render (vorn2::cli::parseRenderOptions (args), quiet);
+    std::cout << "times " << summary.wallSeconds << " " << summary.processingSeconds << std::endl;
+    return 0;
+}
+
+/** How long the built-in loop takes to make on its own, in seconds. */
+double loopSeconds (double seconds)
+{
+    vorn2::cli::DefaultSignal loop (48000.0, 2, 120.0);
+    std::vector<float> left (8192), right (8192);
+    float* channels[] = { left.data(), right.data() };
+    const auto total = (int64_t) std::llround (seconds * 48000.0);
+    const auto started = std::chrono::steady_clock::now();
+    for (int64_t done = 0; done < total; done += 8192)
+        loop.fill (channels, (int) std::min<int64_t> (8192, total - done));
+    return std::chrono::duration<double> (std::chrono::steady_clock::now() - started).count();
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    std::vector<std::string> args (argv + 1, argv + argc);
+    if (! args.empty() && args[0] == "--child")
+        return child ({ args.begin() + 1, args.end() });
+
+    std::vector<double> lengths;
+    for (const auto& a : args)
+        lengths.push_back (std::stod (a));
+    if (lengths.empty())
+        lengths = { 10.0, 600.0 };
+
+    const auto folder = juce::File::createTempFile ("vorn2-render-bench");
+    folder.createDirectory();
+    const auto in = folder.getChildFile ("in.wav").getFullPathName().toStdString();
+    const auto out = folder.getChildFile ("out.wav").getFullPathName().toStdString();
+
+    std::cout << "vorn2 render, 48 kHz stereo, block 512 (peak memory of the whole process)\n"
+              << std::left << std::setw (22) << "render" << std::right << std::setw (12) << "peak MB" << std::setw (10) << "wall s"
+              << std::setw (14) << "processing s" << std::setw (18) << "wall/processing" << "\n";
+
+    int failures = 0;
+    for (const auto seconds : lengths)
+    {
+        const auto length = std::to_string (seconds);
+
+        // The input file is the loop itself, made once (untimed) by a bypassed render.
+        if (! runChild (argv[0], { "--seconds", length, "--bypass", "--out", in }).ok)
+        {
+            std::cerr << "could not make the input file\n";
+            return 1;
+        }
+
+        for (const bool fromFile : { true, false })
+        {
+            std::vector<std::string> renderArgs { "--out", out, "--set", "CompOn=on" };
+            if (fromFile)
+                renderArgs.insert (renderArgs.end(), { "--in", in });
+            else
+                renderArgs.insert (renderArgs.end(), { "--seconds", length });
+
+            const auto result = runChild (argv[0], renderArgs);
+            std::ostringstream name;
+            name << std::fixed << std::setprecision (0) << seconds << " s " << (fromFile ? "from a file" : "of the loop");
+            std::cout << std::left << std::setw (22) << name.str() << std::right << std::fixed;
+            if (! result.ok)
+            {
+                std::cout << "  failed\n";
+                ++failures;
+                continue;
+            }
+            std::cout << std::setprecision (1) << std::setw (12) << result.peakMegabytes << std::setprecision (2) << std::setw (10)
+                      << result.wallSeconds << std::setw (14) << result.processingSeconds << std::setw (17)
+                      << result.wallSeconds / result.processingSeconds << "x\n";
+
+            if (! fromFile)
+            {
+                const auto making = loopSeconds (seconds);
+                std::cout << "  the loop alone takes " << std::setprecision (2) << making << " s: made at "
+                          << result.processingSeconds / making << "x the speed of processing\n";
+            }
+        }
+    }
+
+    folder.deleteRecursively();
+    return failures == 0 ? 0 : 1;
+}
