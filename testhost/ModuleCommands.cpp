@@ -17,8 +17,13 @@
 #include <ostream>
 #include <thread>
 
+#include <cerrno>
+#include <map>
+#include <unistd.h>
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xcomposite.h>
 #undef Status   // Xlib's macro would shadow ModuleInstance::Status
 
 namespace vorn2::testhost
@@ -238,6 +243,75 @@ int checkModuleAgainstExternalInterfaces (const std::string& modulePath, std::os
 }
 
 //==============================================================================
+namespace
+{
+    // Xlib's own handlers print a dump of the failed request and exit; the module's framework installs
+    // none of its own inside a host. The host's handlers keep errors on the host's own connections for
+    // the call that caused them, and end the process with one line for anything else.
+    std::mutex xErrorsLock;
+    std::map<Display*, std::string> xErrors;   // the host's connections, with the first error not yet collected
+
+    std::string describeXError (Display* display, const XErrorEvent& event)
+    {
+        char text[160] = {};
+        XGetErrorText (display, event.error_code, text, sizeof (text));
+        char number[16], request[80] = {};
+        std::snprintf (number, sizeof (number), "%d", (int) event.request_code);
+        XGetErrorDatabaseText (display, "XRequest", number, number, request, sizeof (request));
+        return std::string ("X error ") + text + " in request " + request;
+    }
+
+    int keepXError (Display* display, XErrorEvent* event)
+    {
+        const auto text = describeXError (display, *event);
+        {
+            const std::lock_guard<std::mutex> lock (xErrorsLock);
+            if (const auto found = xErrors.find (display); found != xErrors.end())
+            {
+                if (found->second.empty())
+                    found->second = text;
+                return 0;
+            }
+        }
+        std::fprintf (stderr, "%s: %s\n", program_invocation_short_name, text.c_str());
+        _exit (1);
+    }
+
+    int lostXConnection (Display*)
+    {
+        std::fprintf (stderr, "%s: lost the connection to the X display\n", program_invocation_short_name);
+        _exit (1);
+    }
+
+    void watchXErrors (Display* display)
+    {
+        static std::once_flag installed;
+        std::call_once (installed, []
+        {
+            XSetErrorHandler (keepXError);
+            XSetIOErrorHandler (lostXConnection);
+        });
+        const std::lock_guard<std::mutex> lock (xErrorsLock);
+        xErrors[display].clear();
+    }
+
+    void forgetXErrors (Display* display)
+    {
+        const std::lock_guard<std::mutex> lock (xErrorsLock);
+        xErrors.erase (display);
+    }
+
+    /** The first X error on the host's connection since the last call, after every request so far has
+        been answered; empty when there was none. */
+    std::string takeXError (Display* display)
+    {
+        XSync (display, False);
+        const std::lock_guard<std::mutex> lock (xErrorsLock);
+        auto& text = xErrors[display];
+        return std::exchange (text, std::string());
+    }
+}
+
 HostWindowX11::HostWindowX11 (int width, int height, const char* title)
 {
     Display* display = nullptr;
@@ -250,6 +324,7 @@ HostWindowX11::HostWindowX11 (int width, int height, const char* title)
     if (display == nullptr)
         return;
     mDisplay = display;
+    watchXErrors (display);
 
     // The framework inside the module takes the window-manager atoms as given; a bare X server lacks
     // them until someone makes them, and forgets them when its last client goes.
@@ -262,6 +337,17 @@ HostWindowX11::HostWindowX11 (int width, int height, const char* title)
     XSetWMProtocols (display, mWindow, &deleteAtom, 1);
     mDeleteAtom = deleteAtom;
     XSelectInput (display, mWindow, StructureNotifyMask);
+
+    // Redirected before it is mapped, the window and everything the module draws into it live in a
+    // pixmap of the whole window, parts beyond the screen's edges included; the server still shows it.
+    int eventBase = 0, errorBase = 0, major = 0, minor = 2;
+    if (XCompositeQueryExtension (display, &eventBase, &errorBase) && XCompositeQueryVersion (display, &major, &minor)
+        && (major > 0 || minor >= 2))
+    {
+        XCompositeRedirectWindow (display, mWindow, CompositeRedirectAutomatic);
+        mOffScreenCopy = takeXError (display).empty();
+    }
+
     XMapWindow (display, mWindow);
     XSync (display, False);
 }
@@ -271,6 +357,8 @@ HostWindowX11::~HostWindowX11()
     if (mDisplay == nullptr)
         return;
     XDestroyWindow (asDisplay (mDisplay), mWindow);
+    XSync (asDisplay (mDisplay), False);
+    forgetXErrors (asDisplay (mDisplay));
     XCloseDisplay (asDisplay (mDisplay));
 }
 
@@ -310,17 +398,50 @@ bool HostWindowX11::Poll()
     return ! mClosed;
 }
 
-std::vector<uint32_t> HostWindowX11::Capture (int& width, int& height) const
+std::vector<uint32_t> HostWindowX11::Capture (int& width, int& height, std::string& error) const
 {
     width = height = 0;
     if (mDisplay == nullptr)
+    {
+        error = "no X display";
         return {};
+    }
+    auto* display = asDisplay (mDisplay);
+    takeXError (display);   // an earlier error is not this capture's
+
     XWindowAttributes attributes;
-    if (XGetWindowAttributes (asDisplay (mDisplay), mWindow, &attributes) == 0)
+    if (XGetWindowAttributes (display, mWindow, &attributes) == 0)
+    {
+        error = "the window's size cannot be read";
         return {};
-    XImage* image = XGetImage (asDisplay (mDisplay), mWindow, 0, 0, (unsigned) attributes.width, (unsigned) attributes.height, AllPlanes, ZPixmap);
-    if (image == nullptr)
+    }
+
+    // A redirected window is read from the server's pixmap of all of it, whatever the screen shows;
+    // without one only what lies on the screen can be read, and a window reaching past it not whole.
+    if (! mOffScreenCopy)
+    {
+        int x = 0, y = 0;
+        ::Window child = 0;
+        XTranslateCoordinates (display, mWindow, attributes.root, 0, 0, &x, &y, &child);
+        const auto* screen = attributes.screen;
+        if (x < 0 || y < 0 || x + attributes.width > WidthOfScreen (screen) || y + attributes.height > HeightOfScreen (screen))
+        {
+            error = "the window (" + std::to_string (attributes.width) + " x " + std::to_string (attributes.height)
+                  + ") reaches past the screen (" + std::to_string (WidthOfScreen (screen)) + " x "
+                  + std::to_string (HeightOfScreen (screen)) + ") and the X server offers no Composite extension to read it whole";
+            return {};
+        }
+    }
+    XImage* image = XGetImage (display, mWindow, 0, 0, (unsigned) attributes.width, (unsigned) attributes.height, AllPlanes, ZPixmap);
+
+    if (const auto problem = takeXError (display); ! problem.empty() || image == nullptr)
+    {
+        if (image != nullptr)
+            XDestroyImage (image);
+        error = problem.empty() ? std::string ("the X server handed out no picture") : problem;
         return {};
+    }
+
     width = attributes.width;
     height = attributes.height;
     std::vector<uint32_t> pixels ((size_t) width * (size_t) height);
@@ -353,6 +474,7 @@ ModuleShowResult showWithModule (const ModuleShowJob& job)
         return fail (error);
 
     HostViewContainer container (window.WindowID());
+    std::string captureError;
     {
         ModuleInstance instance (*host, 2, job.sampleRate);
         if (instance.Status() != AAX_SUCCESS)
@@ -416,7 +538,7 @@ ModuleShowResult showWithModule (const ModuleShowJob& job)
                 std::this_thread::sleep_for (std::chrono::milliseconds (10));
             }
             if (job.capture)
-                result.pixels = window.Capture (result.pictureWidth, result.pictureHeight);
+                result.pixels = window.Capture (result.pictureWidth, result.pictureHeight, captureError);
             r = instance.DetachView();
         }
         instance.CloseGUI();
@@ -424,6 +546,8 @@ ModuleShowResult showWithModule (const ModuleShowJob& job)
         audio.join();
         if (r != AAX_SUCCESS)
             return fail ("the window could not be shown: " + AAX_ResultString (r));
+        if (job.capture && result.pixels.empty())
+            return fail ("the window's picture could not be read: " + captureError);
         result.sizeRequests = container.Requests();
     }
 
