@@ -8,36 +8,13 @@
 
 namespace vorn2::cli
 {
+ParameterLayoutHolder::ParameterLayoutHolder()
+    : state (*this, nullptr, "Vorn2", GuipluginAudioProcessor::createParameterLayout())
+{
+}
+
 namespace
 {
-/** Holds the processor's parameter layout and nothing else: the help needs the parameters, not an
-    engine that would look for the user's presets on the way. */
-class ParameterHolder final : public juce::AudioProcessor
-{
-public:
-    ParameterHolder() : state (*this, nullptr, "Vorn2", GuipluginAudioProcessor::createParameterLayout()) {}
-
-    const juce::String getName() const override { return "Vorn2"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-
-private:
-    juce::AudioProcessorValueTreeState state;
-};
-
 struct Words
 {
     const char* unit;
@@ -78,7 +55,7 @@ std::string number (float value)
 
 std::vector<ParameterFacts> parameterFacts()
 {
-    ParameterHolder holder;
+    ParameterLayoutHolder holder;
     std::vector<ParameterFacts> facts;
 
     for (auto* p : holder.getParameters())
