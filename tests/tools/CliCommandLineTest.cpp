@@ -9,17 +9,8 @@ namespace
 {
 using vorn2::test::runVorn2;
 
-struct CliCommandLine : ::testing::Test
+struct CliCommandLine : vorn2::test::Vorn2CommandTest
 {
-    juce::TemporaryFile folderName;
-    juce::File dir;
-
-    void SetUp() override
-    {
-        dir = folderName.getFile();
-        dir.createDirectory();
-    }
-    void TearDown() override { dir.deleteRecursively(); }
 };
 
 bool startsEveryLineWithVorn2 (const juce::String& output)

@@ -13,17 +13,8 @@ namespace
 {
 using vorn2::test::runVorn2;
 
-struct CliWindow : ::testing::Test
+struct CliWindow : vorn2::test::Vorn2CommandTest
 {
-    juce::TemporaryFile folderName;
-    juce::File dir;
-
-    void SetUp() override
-    {
-        dir = folderName.getFile();
-        dir.createDirectory();
-    }
-    void TearDown() override { dir.deleteRecursively(); }
 };
 } // namespace
 
