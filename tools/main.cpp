@@ -106,6 +106,7 @@ int dispatch (const std::vector<std::string>& args)
             std::cout << "usage: vorn2 describe [MODULE]\n"
                          "Loads an AAX module through its exports as a host does, prints what it registers, and\n"
                          "checks the registration against Vorn2's external interfaces.\n"
+                         "MODULE is a file path (a bare name is the file in the current folder).\n"
                          "Without MODULE: " VORN2_MODULE_PATH "\n";
             return 0;
         }
