@@ -32,8 +32,14 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* input, size_t length)
     if (length == 0)
         return 0;
 
-    static const juce::ScopedJuceInitialiser_GUI framework;
-    static vorn2::cli::ParameterLayoutHolder parameters;
+    // One object, so that it is torn down before the framework's own statics made while it was built.
+    struct Session
+    {
+        juce::ScopedJuceInitialiser_GUI framework;
+        vorn2::cli::ParameterLayoutHolder parameters;
+    };
+    static Session session;
+    auto& parameters = session.parameters;
 
     const auto reader = input[0] % 3;
     const std::string text (reinterpret_cast<const char*> (input + 1), length - 1);
