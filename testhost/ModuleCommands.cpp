@@ -24,6 +24,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xcomposite.h>
+#include <X11/extensions/Xdamage.h>
 #undef Status   // Xlib's macro would shadow ModuleInstance::Status
 
 namespace vorn2::testhost
@@ -348,6 +349,18 @@ HostWindowX11::HostWindowX11 (int width, int height, const char* title)
         mOffScreenCopy = takeXError (display).empty();
     }
 
+    // What the module draws is recorded, so that a picture waits for the whole window to be drawn. The
+    // host window paints no background of its own, which would count as drawn.
+    int damageErrorBase = 0;
+    if (XDamageQueryExtension (display, &mDamageEventBase, &damageErrorBase))
+    {
+        XSetWindowBackgroundPixmap (display, mWindow, None);
+        mDamage = XDamageCreate (display, mWindow, XDamageReportRawRectangles);
+        mDrawn = XCreateRegion();
+        if (! takeXError (display).empty())
+            mDamage = 0;
+    }
+
     XMapWindow (display, mWindow);
     XSync (display, False);
 }
@@ -356,6 +369,10 @@ HostWindowX11::~HostWindowX11()
 {
     if (mDisplay == nullptr)
         return;
+    if (mDamage != 0)
+        XDamageDestroy (asDisplay (mDisplay), mDamage);
+    if (mDrawn != nullptr)
+        XDestroyRegion (static_cast<Region> (mDrawn));
     XDestroyWindow (asDisplay (mDisplay), mWindow);
     XSync (asDisplay (mDisplay), False);
     forgetXErrors (asDisplay (mDisplay));
@@ -368,6 +385,11 @@ void HostWindowX11::Resize (int width, int height)
         return;
     XResizeWindow (asDisplay (mDisplay), mWindow, (unsigned) width, (unsigned) height);
     XSync (asDisplay (mDisplay), False);
+    if (mDrawn != nullptr)
+    {
+        XDestroyRegion (static_cast<Region> (mDrawn));
+        mDrawn = XCreateRegion();
+    }
 }
 
 unsigned int HostWindowX11::Children() const
@@ -394,8 +416,38 @@ bool HostWindowX11::Poll()
         XNextEvent (asDisplay (mDisplay), &event);
         if (event.type == ClientMessage && (unsigned long) event.xclient.data.l[0] == mDeleteAtom)
             mClosed = true;
+        if (mDamage != 0 && mDrawn != nullptr && event.type == mDamageEventBase + XDamageNotify)
+        {
+            const auto& damage = reinterpret_cast<const XDamageNotifyEvent&> (event);
+            XRectangle area = damage.area;
+            XUnionRectWithRegion (&area, static_cast<Region> (mDrawn), static_cast<Region> (mDrawn));
+        }
     }
     return ! mClosed;
+}
+
+bool HostWindowX11::DrawnWhole() const
+{
+    if (mDisplay == nullptr || mDamage == 0 || mDrawn == nullptr)
+        return true;
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes (asDisplay (mDisplay), mWindow, &attributes) == 0)
+        return true;
+
+    // Without an off-screen copy, what lies beyond the screen is never drawn: only the rest can be.
+    int left = 0, top = 0, right = attributes.width, bottom = attributes.height;
+    if (! mOffScreenCopy)
+    {
+        int x = 0, y = 0;
+        ::Window child = 0;
+        XTranslateCoordinates (asDisplay (mDisplay), mWindow, attributes.root, 0, 0, &x, &y, &child);
+        left = std::max (left, -x);
+        top = std::max (top, -y);
+        right = std::min (right, WidthOfScreen (attributes.screen) - x);
+        bottom = std::min (bottom, HeightOfScreen (attributes.screen) - y);
+    }
+    return right <= left || bottom <= top
+        || XRectInRegion (static_cast<Region> (mDrawn), left, top, (unsigned) (right - left), (unsigned) (bottom - top)) == RectangleIn;
 }
 
 std::vector<uint32_t> HostWindowX11::Capture (int& width, int& height, std::string& error) const
@@ -538,7 +590,17 @@ ModuleShowResult showWithModule (const ModuleShowJob& job)
                 std::this_thread::sleep_for (std::chrono::milliseconds (10));
             }
             if (job.capture)
-                result.pixels = window.Capture (result.pictureWidth, result.pictureHeight, captureError);
+            {
+                // A slow first paint (a large scale, a sanitizer build) is waited for: the picture is of
+                // the window drawn whole, never half of it.
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (60);
+                while (window.Poll() && ! window.DrawnWhole() && std::chrono::steady_clock::now() < deadline)
+                    std::this_thread::sleep_for (std::chrono::milliseconds (10));
+                if (window.DrawnWhole())
+                    result.pixels = window.Capture (result.pictureWidth, result.pictureHeight, captureError);
+                else
+                    captureError = "the window was not drawn whole within 60 s";
+            }
             r = instance.DetachView();
         }
         instance.CloseGUI();

@@ -73,6 +73,9 @@ namespace vorn2::testhost
         unsigned int Children() const;
         /** Handles the window's own events; false once the user closed it. */
         bool Poll();
+        /** Whether every pixel of the window has been drawn since it last changed size (true where the
+            server cannot tell). Poll() collects what was drawn. */
+        bool DrawnWhole() const;
         /** The whole window's pixels, 0xAARRGGBB row by row, however much of it the screen shows;
             empty, with `error` saying why, when they cannot be read. */
         std::vector<uint32_t> Capture (int& width, int& height, std::string& error) const;
@@ -83,6 +86,9 @@ namespace vorn2::testhost
         unsigned long mDeleteAtom = 0;
         bool mClosed = false;
         bool mOffScreenCopy = false;   // the server keeps the window's contents in a pixmap of its own
+        unsigned long mDamage = 0;     // the server's record of drawing into the window (Damage extension)
+        int mDamageEventBase = 0;
+        void* mDrawn = nullptr;        // the region drawn since the last resize
     };
 
     /** The host's view container for one window: type HWND (3) with the X11 window ID as the native
