@@ -11,6 +11,7 @@ packages=(
     libexpat1-dev                       # the reader of host states, preset files and the settings file
     xvfb xauth x11-utils                # window tests and screenshots without a display
     libx11-dev libxtst-dev              # the test host's own X11 window, and pointer events in window tests
+    libxcomposite-dev libxdamage-dev    # screenshots of the whole window, drawn whole, larger than the screen or not
     fonts-texgyre                       # source of the embedded font
 )
 

@@ -17,8 +17,14 @@
 #include <ostream>
 #include <thread>
 
+#include <cerrno>
+#include <map>
+#include <unistd.h>
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xcomposite.h>
+#include <X11/extensions/Xdamage.h>
 #undef Status   // Xlib's macro would shadow ModuleInstance::Status
 
 namespace vorn2::testhost
@@ -288,6 +294,75 @@ int checkModuleAgainstExternalInterfaces (const std::string& modulePath, std::os
 }
 
 //==============================================================================
+namespace
+{
+    // Xlib's own handlers print a dump of the failed request and exit; the module's framework installs
+    // none of its own inside a host. The host's handlers keep errors on the host's own connections for
+    // the call that caused them, and end the process with one line for anything else.
+    std::mutex xErrorsLock;
+    std::map<Display*, std::string> xErrors;   // the host's connections, with the first error not yet collected
+
+    std::string describeXError (Display* display, const XErrorEvent& event)
+    {
+        char text[160] = {};
+        XGetErrorText (display, event.error_code, text, sizeof (text));
+        char number[16], request[80] = {};
+        std::snprintf (number, sizeof (number), "%d", (int) event.request_code);
+        XGetErrorDatabaseText (display, "XRequest", number, number, request, sizeof (request));
+        return std::string ("X error ") + text + " in request " + request;
+    }
+
+    int keepXError (Display* display, XErrorEvent* event)
+    {
+        const auto text = describeXError (display, *event);
+        {
+            const std::lock_guard<std::mutex> lock (xErrorsLock);
+            if (const auto found = xErrors.find (display); found != xErrors.end())
+            {
+                if (found->second.empty())
+                    found->second = text;
+                return 0;
+            }
+        }
+        std::fprintf (stderr, "%s: %s\n", program_invocation_short_name, text.c_str());
+        _exit (1);
+    }
+
+    int lostXConnection (Display*)
+    {
+        std::fprintf (stderr, "%s: lost the connection to the X display\n", program_invocation_short_name);
+        _exit (1);
+    }
+
+    void watchXErrors (Display* display)
+    {
+        static std::once_flag installed;
+        std::call_once (installed, []
+        {
+            XSetErrorHandler (keepXError);
+            XSetIOErrorHandler (lostXConnection);
+        });
+        const std::lock_guard<std::mutex> lock (xErrorsLock);
+        xErrors[display].clear();
+    }
+
+    void forgetXErrors (Display* display)
+    {
+        const std::lock_guard<std::mutex> lock (xErrorsLock);
+        xErrors.erase (display);
+    }
+
+    /** The first X error on the host's connection since the last call, after every request so far has
+        been answered; empty when there was none. */
+    std::string takeXError (Display* display)
+    {
+        XSync (display, False);
+        const std::lock_guard<std::mutex> lock (xErrorsLock);
+        auto& text = xErrors[display];
+        return std::exchange (text, std::string());
+    }
+}
+
 HostWindowX11::HostWindowX11 (int width, int height, const char* title)
 {
     Display* display = nullptr;
@@ -300,6 +375,7 @@ HostWindowX11::HostWindowX11 (int width, int height, const char* title)
     if (display == nullptr)
         return;
     mDisplay = display;
+    watchXErrors (display);
 
     // The framework inside the module takes the window-manager atoms as given; a bare X server lacks
     // them until someone makes them, and forgets them when its last client goes.
@@ -312,6 +388,29 @@ HostWindowX11::HostWindowX11 (int width, int height, const char* title)
     XSetWMProtocols (display, mWindow, &deleteAtom, 1);
     mDeleteAtom = deleteAtom;
     XSelectInput (display, mWindow, StructureNotifyMask);
+
+    // Redirected before it is mapped, the window and everything the module draws into it live in a
+    // pixmap of the whole window, parts beyond the screen's edges included; the server still shows it.
+    int eventBase = 0, errorBase = 0, major = 0, minor = 2;
+    if (XCompositeQueryExtension (display, &eventBase, &errorBase) && XCompositeQueryVersion (display, &major, &minor)
+        && (major > 0 || minor >= 2))
+    {
+        XCompositeRedirectWindow (display, mWindow, CompositeRedirectAutomatic);
+        mOffScreenCopy = takeXError (display).empty();
+    }
+
+    // What the module draws is recorded, so that a picture waits for the whole window to be drawn. The
+    // host window paints no background of its own, which would count as drawn.
+    int damageErrorBase = 0;
+    if (XDamageQueryExtension (display, &mDamageEventBase, &damageErrorBase))
+    {
+        XSetWindowBackgroundPixmap (display, mWindow, None);
+        mDamage = XDamageCreate (display, mWindow, XDamageReportRawRectangles);
+        mDrawn = XCreateRegion();
+        if (! takeXError (display).empty())
+            mDamage = 0;
+    }
+
     XMapWindow (display, mWindow);
     XSync (display, False);
 }
@@ -320,7 +419,13 @@ HostWindowX11::~HostWindowX11()
 {
     if (mDisplay == nullptr)
         return;
+    if (mDamage != 0)
+        XDamageDestroy (asDisplay (mDisplay), mDamage);
+    if (mDrawn != nullptr)
+        XDestroyRegion (static_cast<Region> (mDrawn));
     XDestroyWindow (asDisplay (mDisplay), mWindow);
+    XSync (asDisplay (mDisplay), False);
+    forgetXErrors (asDisplay (mDisplay));
     XCloseDisplay (asDisplay (mDisplay));
 }
 
@@ -330,6 +435,11 @@ void HostWindowX11::Resize (int width, int height)
         return;
     XResizeWindow (asDisplay (mDisplay), mWindow, (unsigned) width, (unsigned) height);
     XSync (asDisplay (mDisplay), False);
+    if (mDrawn != nullptr)
+    {
+        XDestroyRegion (static_cast<Region> (mDrawn));
+        mDrawn = XCreateRegion();
+    }
 }
 
 unsigned int HostWindowX11::Children() const
@@ -356,21 +466,84 @@ bool HostWindowX11::Poll()
         XNextEvent (asDisplay (mDisplay), &event);
         if (event.type == ClientMessage && (unsigned long) event.xclient.data.l[0] == mDeleteAtom)
             mClosed = true;
+        if (mDamage != 0 && mDrawn != nullptr && event.type == mDamageEventBase + XDamageNotify)
+        {
+            const auto& damage = reinterpret_cast<const XDamageNotifyEvent&> (event);
+            XRectangle area = damage.area;
+            XUnionRectWithRegion (&area, static_cast<Region> (mDrawn), static_cast<Region> (mDrawn));
+        }
     }
     return ! mClosed;
 }
 
-std::vector<uint32_t> HostWindowX11::Capture (int& width, int& height) const
+bool HostWindowX11::DrawnWhole() const
+{
+    if (mDisplay == nullptr || mDamage == 0 || mDrawn == nullptr)
+        return true;
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes (asDisplay (mDisplay), mWindow, &attributes) == 0)
+        return true;
+
+    // Without an off-screen copy, what lies beyond the screen is never drawn: only the rest can be.
+    int left = 0, top = 0, right = attributes.width, bottom = attributes.height;
+    if (! mOffScreenCopy)
+    {
+        int x = 0, y = 0;
+        ::Window child = 0;
+        XTranslateCoordinates (asDisplay (mDisplay), mWindow, attributes.root, 0, 0, &x, &y, &child);
+        left = std::max (left, -x);
+        top = std::max (top, -y);
+        right = std::min (right, WidthOfScreen (attributes.screen) - x);
+        bottom = std::min (bottom, HeightOfScreen (attributes.screen) - y);
+    }
+    return right <= left || bottom <= top
+        || XRectInRegion (static_cast<Region> (mDrawn), left, top, (unsigned) (right - left), (unsigned) (bottom - top)) == RectangleIn;
+}
+
+std::vector<uint32_t> HostWindowX11::Capture (int& width, int& height, std::string& error) const
 {
     width = height = 0;
     if (mDisplay == nullptr)
+    {
+        error = "no X display";
         return {};
+    }
+    auto* display = asDisplay (mDisplay);
+    takeXError (display);   // an earlier error is not this capture's
+
     XWindowAttributes attributes;
-    if (XGetWindowAttributes (asDisplay (mDisplay), mWindow, &attributes) == 0)
+    if (XGetWindowAttributes (display, mWindow, &attributes) == 0)
+    {
+        error = "the window's size cannot be read";
         return {};
-    XImage* image = XGetImage (asDisplay (mDisplay), mWindow, 0, 0, (unsigned) attributes.width, (unsigned) attributes.height, AllPlanes, ZPixmap);
-    if (image == nullptr)
+    }
+
+    // A redirected window is read from the server's pixmap of all of it, whatever the screen shows;
+    // without one only what lies on the screen can be read, and a window reaching past it not whole.
+    if (! mOffScreenCopy)
+    {
+        int x = 0, y = 0;
+        ::Window child = 0;
+        XTranslateCoordinates (display, mWindow, attributes.root, 0, 0, &x, &y, &child);
+        const auto* screen = attributes.screen;
+        if (x < 0 || y < 0 || x + attributes.width > WidthOfScreen (screen) || y + attributes.height > HeightOfScreen (screen))
+        {
+            error = "the window (" + std::to_string (attributes.width) + " x " + std::to_string (attributes.height)
+                  + ") reaches past the screen (" + std::to_string (WidthOfScreen (screen)) + " x "
+                  + std::to_string (HeightOfScreen (screen)) + ") and the X server offers no Composite extension to read it whole";
+            return {};
+        }
+    }
+    XImage* image = XGetImage (display, mWindow, 0, 0, (unsigned) attributes.width, (unsigned) attributes.height, AllPlanes, ZPixmap);
+
+    if (const auto problem = takeXError (display); ! problem.empty() || image == nullptr)
+    {
+        if (image != nullptr)
+            XDestroyImage (image);
+        error = problem.empty() ? std::string ("the X server handed out no picture") : problem;
         return {};
+    }
+
     width = attributes.width;
     height = attributes.height;
     std::vector<uint32_t> pixels ((size_t) width * (size_t) height);
@@ -403,6 +576,7 @@ ModuleShowResult showWithModule (const ModuleShowJob& job)
         return fail (error);
 
     HostViewContainer container (window.WindowID());
+    std::string captureError;
     {
         ModuleInstance instance (*host, 2, job.sampleRate);
         if (instance.Status() != AAX_SUCCESS)
@@ -466,7 +640,17 @@ ModuleShowResult showWithModule (const ModuleShowJob& job)
                 std::this_thread::sleep_for (std::chrono::milliseconds (10));
             }
             if (job.capture)
-                result.pixels = window.Capture (result.pictureWidth, result.pictureHeight);
+            {
+                // A slow first paint (a large scale, a sanitizer build) is waited for: the picture is of
+                // the window drawn whole, never half of it.
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (60);
+                while (window.Poll() && ! window.DrawnWhole() && std::chrono::steady_clock::now() < deadline)
+                    std::this_thread::sleep_for (std::chrono::milliseconds (10));
+                if (window.DrawnWhole())
+                    result.pixels = window.Capture (result.pictureWidth, result.pictureHeight, captureError);
+                else
+                    captureError = "the window was not drawn whole within 60 s";
+            }
             r = instance.DetachView();
         }
         instance.CloseGUI();
@@ -474,6 +658,8 @@ ModuleShowResult showWithModule (const ModuleShowJob& job)
         audio.join();
         if (r != AAX_SUCCESS)
             return fail ("the window could not be shown: " + AAX_ResultString (r));
+        if (job.capture && result.pixels.empty())
+            return fail ("the window's picture could not be read: " + captureError);
         result.sizeRequests = container.Requests();
     }
 

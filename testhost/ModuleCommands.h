@@ -64,7 +64,11 @@ namespace vorn2::testhost
     int checkModuleAgainstExternalInterfaces (const std::string& modulePath, std::ostream& out, std::ostream& err);
 
     //==============================================================================
-    /** The host's own top-level X11 window, into which a module puts its editor. */
+    /** The host's own top-level X11 window, into which a module puts its editor. Its contents live
+        off screen as well (the Composite extension's redirection), so that the whole window can be read
+        even where it is larger than the screen. From the first window on, an X error on the host's own
+        connection is kept for the call that made it; one on any other connection of the process (the
+        module's) ends the process with one line and exit code 1, as does a lost connection. */
     class HostWindowX11
     {
     public:
@@ -82,14 +86,22 @@ namespace vorn2::testhost
         unsigned int Children() const;
         /** Handles the window's own events; false once the user closed it. */
         bool Poll();
-        /** The window's pixels, 0xAARRGGBB row by row; empty when they cannot be read. */
-        std::vector<uint32_t> Capture (int& width, int& height) const;
+        /** Whether every pixel of the window has been drawn since it last changed size (true where the
+            server cannot tell). Poll() collects what was drawn. */
+        bool DrawnWhole() const;
+        /** The whole window's pixels, 0xAARRGGBB row by row, however much of it the screen shows;
+            empty, with `error` saying why, when they cannot be read. */
+        std::vector<uint32_t> Capture (int& width, int& height, std::string& error) const;
 
     private:
         void* mDisplay = nullptr;
         unsigned long mWindow = 0;
         unsigned long mDeleteAtom = 0;
         bool mClosed = false;
+        bool mOffScreenCopy = false;   // the server keeps the window's contents in a pixmap of its own
+        unsigned long mDamage = 0;     // the server's record of drawing into the window (Damage extension)
+        int mDamageEventBase = 0;
+        void* mDrawn = nullptr;        // the region drawn since the last resize
     };
 
     /** The host's view container for one window: type HWND (3) with the X11 window ID as the native

@@ -14,14 +14,55 @@ std::string ArgumentReader::valueFor (const std::string& option)
     return next();
 }
 
+namespace
+{
+/** True when `text` is a plain decimal number: an optional sign, digits with an optional point, and an
+    optional exponent. strtod alone would also take hexadecimal, "inf", "nan" and leading blanks, none
+    of which a user means on a command line. */
+bool isDecimal (const std::string& text)
+{
+    size_t i = 0;
+    const auto digitsFrom = [&text, &i]
+    {
+        const auto first = i;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+            ++i;
+        return i - first;
+    };
+
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        ++i;
+
+    auto mantissaDigits = digitsFrom();
+    if (i < text.size() && text[i] == '.')
+    {
+        ++i;
+        mantissaDigits += digitsFrom();
+    }
+    if (mantissaDigits == 0)
+        return false;
+
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E'))
+    {
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+            ++i;
+        if (digitsFrom() == 0)
+            return false;
+    }
+    return i == text.size();
+}
+} // namespace
+
 double parseNumber (const std::string& text, const std::string& what, double minimum, double maximum)
 {
-    const char* begin = text.c_str();
-    char* end = nullptr;
-    errno = 0;
-    const auto value = std::strtod (begin, &end);
+    if (! isDecimal (text))
+        throw UsageError (what + ": '" + text + "' is not a number");
 
-    if (text.empty() || end != begin + text.size() || errno == ERANGE || ! std::isfinite (value))
+    errno = 0;
+    const auto value = std::strtod (text.c_str(), nullptr);
+
+    if (errno == ERANGE || ! std::isfinite (value))
         throw UsageError (what + ": '" + text + "' is not a number");
 
     if (value < minimum || value > maximum)
@@ -88,7 +129,12 @@ float parseValue (juce::RangedAudioParameter& parameter, const std::string& valu
         }
     }
 
+    // A parameter that moves in whole steps from a whole start (the crossovers, in hertz) takes whole
+    // numbers only, as the whole-number options do.
     const auto& range = parameter.getNormalisableRange();
+    if (range.interval == 1.0f && range.start == std::floor (range.start) && range.end == std::floor (range.end))
+        return static_cast<float> (parseInteger (valueText, what, static_cast<int> (range.start), static_cast<int> (range.end)));
+
     return static_cast<float> (parseNumber (valueText, what, range.start, range.end));
 }
 } // namespace

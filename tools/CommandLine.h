@@ -36,7 +36,8 @@ private:
     size_t position = 0;
 };
 
-/** A number that must be all of the text, finite, and within [minimum, maximum]. */
+/** A decimal number (sign, digits, point, exponent: no hexadecimal, no "inf" or "nan") that must be all of
+    the text and lie within [minimum, maximum]; parseInteger also insists on a whole value. */
 double parseNumber (const std::string& text, const std::string& what, double minimum, double maximum);
 int parseInteger (const std::string& text, const std::string& what, int minimum, int maximum);
 

@@ -157,7 +157,7 @@ RenderOptions parseRenderOptions (const std::vector<std::string>& args)
         }
         else if (option == "--sample-rate")
         {
-            options.sampleRate = parseNumber (reader.valueFor (option), option, minimumSampleRate, maximumSampleRate);
+            options.sampleRate = parseInteger (reader.valueFor (option), option, (int) minimumSampleRate, (int) maximumSampleRate);
             options.sampleRateGiven = true;
         }
         else if (option == "--channels")

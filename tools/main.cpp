@@ -1,5 +1,6 @@
 // vorn2: renders, describes and shows the Vorn2 plug-in from the command line.
 #include "CommandLine.h"
+#include "ParameterHelp.h"
 #include "RenderCommand.h"
 #include "ShowCommand.h"
 
@@ -9,7 +10,9 @@
 #include "ModuleCommands.h"
 
 #include <csignal>
+#include <filesystem>
 #include <iostream>
+#include <sstream>
 
 namespace
 {
@@ -19,6 +22,51 @@ const char* const usage =
     "  render     render audio through the plug-in (vorn2 render --help)\n"
     "  describe   load a module and print what it registers\n"
     "  show       open the plug-in's window while it runs (vorn2 show --help)\n";
+
+/** The test host's describe speaks as a tool of its own ("error: ..."); vorn2 passes its lines on as its
+    own, one "vorn2: describe:" line each. */
+void passOnErrors (const std::string& text)
+{
+    std::istringstream lines (text);
+    for (std::string line; std::getline (lines, line);)
+    {
+        if (line.rfind ("error: ", 0) == 0)
+            line.erase (0, 7);
+        if (! line.empty())
+            std::cerr << "vorn2: describe: " << line << std::endl;
+    }
+}
+
+int describe (const std::vector<std::string>& args)
+{
+    for (const auto& arg : args)
+        if (! arg.empty() && arg[0] == '-')
+            throw vorn2::cli::UsageError ("describe: unknown option '" + arg + "' (try vorn2 describe --help)");
+
+    if (args.size() > 1)
+        throw vorn2::cli::UsageError ("describe takes at most one module path");
+
+    // A bare name would send the dynamic loader along its search path; the user means a file.
+    const auto path = args.empty() ? std::string (VORN2_MODULE_PATH) : std::filesystem::absolute (args[0]).string();
+
+    std::ostringstream errors;
+    if (const auto result = runDescribe (path, std::cout, errors); result != 0)
+    {
+        passOnErrors (errors.str());
+        return result;
+    }
+
+    std::cout << "\nchecks against Vorn2's external interfaces:\n";
+    const auto mismatches = vorn2::testhost::checkModuleAgainstExternalInterfaces (path, std::cout, errors);
+    passOnErrors (errors.str());
+
+    if (mismatches != 0)
+    {
+        std::cerr << "vorn2: describe: " << mismatches << " check(s) failed" << std::endl;
+        return 1;
+    }
+    return 0;
+}
 
 int dispatch (const std::vector<std::string>& args)
 {
@@ -36,7 +84,7 @@ int dispatch (const std::vector<std::string>& args)
     {
         if (wantsHelp)
         {
-            std::cout << vorn2::cli::renderUsage;
+            std::cout << vorn2::cli::renderUsage << "\n" << vorn2::cli::parameterHelp();
             return 0;
         }
         return vorn2::cli::runRender (rest, std::cout, std::cerr);
@@ -59,24 +107,11 @@ int dispatch (const std::vector<std::string>& args)
             std::cout << "usage: vorn2 describe [MODULE]\n"
                          "Loads an AAX module through its exports as a host does, prints what it registers, and\n"
                          "checks the registration against Vorn2's external interfaces.\n"
+                         "MODULE is a file path (a bare name is the file in the current folder).\n"
                          "Without MODULE: " VORN2_MODULE_PATH "\n";
             return 0;
         }
-        if (rest.size() > 1)
-            throw vorn2::cli::UsageError ("describe takes at most one module path");
-
-        const auto path = rest.empty() ? std::string (VORN2_MODULE_PATH) : rest[0];
-
-        if (const auto result = runDescribe (path, std::cout, std::cerr); result != 0)
-            return result;
-
-        std::cout << "\nchecks against Vorn2's external interfaces:\n";
-        if (const auto mismatches = vorn2::testhost::checkModuleAgainstExternalInterfaces (path, std::cout, std::cerr); mismatches != 0)
-        {
-            std::cerr << "vorn2: " << mismatches << " check(s) failed" << std::endl;
-            return 1;
-        }
-        return 0;
+        return describe (rest);
     }
 
     throw vorn2::cli::UsageError ("unknown command '" + command + "' (try vorn2 --help)");

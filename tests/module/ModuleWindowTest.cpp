@@ -16,6 +16,9 @@
 #include <functional>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <string>
+#include <unistd.h>
 #include <thread>
 #include <vector>
 
@@ -125,6 +128,31 @@ std::vector<std::string> problemsBesideTheContainer (testhost::ModuleHost& host)
         if (problem.rfind ("host reference outstanding: view container", 0) != 0)
             problems.push_back (problem);
     return problems;
+}
+
+/** Whether the thread sleeps in the kernel (waiting on a lock, say) rather than runs. */
+bool threadIsAsleep (pid_t thread)
+{
+    std::ifstream stat ("/proc/self/task/" + std::to_string (thread) + "/stat");
+    std::string line;
+    if (thread == 0 || ! std::getline (stat, line))
+        return false;
+    // The state follows the command name, which is in parentheses and may itself hold any character.
+    const auto end = line.rfind (')');
+    return end != std::string::npos && end + 2 < line.size() && (line[end + 2] == 'S' || line[end + 2] == 'D');
+}
+
+/** Waits for the condition with a time-out generous enough for sanitizer builds on a loaded machine. */
+bool waitLongFor (const std::function<bool()>& condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (30);
+    while (std::chrono::steady_clock::now() < deadline)
+    {
+        if (condition())
+            return true;
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
+    return condition();
 }
 
 bool waitFor (const std::function<bool()>& condition)
@@ -382,15 +410,32 @@ TEST_F (ModuleWindow, AnObjectWhoseLastTwoReferencesGoAtOnceIsDeletedOnlyUnderTh
         container.waitUntilEntered();
 
         std::atomic<int> ready { 0 };
-        auto dropOne = [&]
+        std::atomic<pid_t> threadIDs[2] {};
+        std::atomic<bool> returned[2] {};
+        auto dropOne = [&] (int which)
         {
+            threadIDs[which] = gettid();
             ++ready;
             while (ready.load() < 2)
                 std::this_thread::yield();
             object->Release();
+            returned[which] = true;
         };
-        std::thread one (dropOne), two (dropOne);
-        std::this_thread::sleep_for (std::chrono::milliseconds (50));
+        std::thread one (dropOne, 0), two (dropOne, 1);
+
+        // The check means something only once the last release is held at the lock: one release has
+        // come back and the other thread sleeps inside its own. Both coming back is the fault itself.
+        const auto heldOrDone = [&]
+        {
+            if (returned[0] && returned[1])
+                return true;
+            for (int which : { 0, 1 })
+                if (returned[1 - which] && ! returned[which] && threadIsAsleep (threadIDs[which]))
+                    return true;
+            return false;
+        };
+        ASSERT_TRUE (waitLongFor (heldOrDone)) << "the releasing threads never got to the lock";
+        EXPECT_FALSE (returned[0] && returned[1]) << "the last release returned while another thread held the lock";
         EXPECT_EQ (host->LiveObjects(), before + 1) << "the object was deleted while another thread held the lock";
 
         container.release();

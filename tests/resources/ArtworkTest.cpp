@@ -224,6 +224,20 @@ int textRows (const juce::Image& image, juce::Rectangle<int> area)
     return first < 0 ? 0 : last - first + 1;
 }
 
+/** The pixels on the outermost rows and columns of `area` as bright as text. */
+int brightPixelsOnEdges (const juce::Image& image, juce::Rectangle<int> area)
+{
+    int found = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const bool onEdge = y == area.getY() || y == area.getBottom() - 1 || x == area.getX() || x == area.getRight() - 1;
+            if (onEdge && image.getPixelAt (x, y).getBrightness() > 0.45f)
+                ++found;
+        }
+    return found;
+}
+
 /** How far from the middle of the thumb image its cap reaches, as a fraction of the image's width. */
 float thumbCapReach()
 {
@@ -247,14 +261,14 @@ struct CaptionCase
 TEST (Artwork, smallCaptionsAreAtLeastSixPixelsHighAtTheDefaultScale)
 {
     const CaptionCase cases[] = {
-        { "PRESET", { 222, 18, 42, 17 } },
-        { "STORE", { 284, 18, 36, 17 } },
-        { "BAND PUMP", { 300, 115, 60, 13 } },
+        { "PRESET", { 217, 18, 51, 17 } },
+        { "STORE", { 279, 18, 43, 17 } },
+        { "BAND PUMP", { 299, 115, 61, 13 } },
         { "NOTE DIVISION", { 295, 175, 80, 14 } },
-        { "L", { 283, 50, 8, 9 } },
-        { "R", { 283, 59, 8, 9 } },
-        { "crossover scale 20k", { 370, 231, 23, 16 } },
-        { "crossover scale 20", { 370, 394, 23, 16 } },
+        { "L", { 284, 51, 8, 10 } },
+        { "R", { 284, 60, 8, 10 } },
+        { "crossover scale 20k", { 369, 231, 23, 16 } },
+        { "crossover scale 20", { 369, 394, 23, 16 } },
     };
 
     const auto background = decode ("Vorn2_Back_png");
@@ -264,8 +278,9 @@ TEST (Artwork, smallCaptionsAreAtLeastSixPixelsHighAtTheDefaultScale)
         SCOPED_TRACE (c.text);
         const auto area = (c.area.toFloat() * 0.75f).getSmallestIntegerContainer();
         EXPECT_GE (textRows (small, area), 6);
-        // Still within their place: nothing of them at the edges of the area at full size.
+        // Still within their place: there at full size, and nothing of them at the edges of the area.
         EXPECT_GT (textRows (background, c.area), 0);
+        EXPECT_EQ (brightPixelsOnEdges (background, c.area), 0);
     }
 }
 

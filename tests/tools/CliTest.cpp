@@ -18,17 +18,8 @@ std::unique_ptr<juce::AudioFormatReader> openWav (const juce::File& file)
     return std::unique_ptr<juce::AudioFormatReader> (wav.createReaderFor (file.createInputStream().release(), true));
 }
 
-struct CliTest : ::testing::Test
+struct CliTest : vorn2::test::Vorn2CommandTest
 {
-    juce::TemporaryFile folderName;
-    juce::File dir;
-
-    void SetUp() override
-    {
-        dir = folderName.getFile();
-        dir.createDirectory();
-    }
-    void TearDown() override { dir.deleteRecursively(); }
 };
 } // namespace
 

@@ -2,11 +2,27 @@
 
 #include <juce_core/juce_core.h>
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <sys/wait.h>
 
 namespace vorn2::test
 {
+/** A test of the vorn2 command, with a scratch folder of its own to run it in, removed afterwards. */
+struct Vorn2CommandTest : ::testing::Test
+{
+    juce::TemporaryFile folderName;
+    juce::File dir;
+
+    void SetUp() override
+    {
+        dir = folderName.getFile();
+        dir.createDirectory();
+    }
+    void TearDown() override { dir.deleteRecursively(); }
+};
+
 /** How a run of the vorn2 command ended. */
 struct Vorn2Run
 {

@@ -1,0 +1,130 @@
+// vorn2 show's window as a user meets it on X servers of the test's own: the screenshot and the end of
+// the display. Real windows, and the window's remembered scale in the all-users settings file: these
+// tests run alone.
+#include "RunVorn2.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace
+{
+using vorn2::test::runVorn2;
+
+struct CliWindow : vorn2::test::Vorn2CommandTest
+{
+};
+} // namespace
+
+namespace
+{
+/** An X server of the test's own, with the screen it is given, on a display number it picks itself. */
+struct OwnXServer
+{
+    juce::ChildProcess server;
+    juce::String display;
+
+    explicit OwnXServer (const juce::String& screenAndOptions)
+    {
+        juce::StringArray args { "Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0" };
+        args.addTokens (screenAndOptions, " ", "");
+        if (! server.start (args, juce::ChildProcess::wantStdOut))
+            return;
+        char text[16] = {};
+        const auto n = server.readProcessOutput (text, sizeof (text) - 1);   // the number, once it is ready
+        if (n > 0)
+            display = ":" + juce::String (text).trim();
+    }
+    ~OwnXServer() { server.kill(); }
+};
+
+/** Sets DISPLAY for the commands this test starts, and puts the old value back. */
+struct ScopedDisplay
+{
+    juce::String old = juce::SystemStats::getEnvironmentVariable ("DISPLAY", {});
+    explicit ScopedDisplay (const juce::String& display) { setenv ("DISPLAY", display.toRawUTF8(), 1); }
+    ~ScopedDisplay() { setenv ("DISPLAY", old.toRawUTF8(), 1); }
+};
+} // namespace
+
+TEST_F (CliWindow, TheScreenshotHoldsTheWholeWindowOnAnyScreen)
+{
+    // At scale 2 the window is 802 x 1708 pixels: taller than every screen here.
+    struct Case { const char* screen; int exitCode; const char* message; };
+    const Case cases[] = {
+        { "1280x1024x24", 0, "wrote " },
+        { "320x240x24", 0, "wrote " },
+        { "640x480x24 -extension Composite", 1, "vorn2: show: the window's picture could not be read: the window (802 x 1708) reaches past the screen (640 x 480)" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.screen);
+        OwnXServer server (c.screen);
+        ASSERT_TRUE (server.display.isNotEmpty()) << "no X server";
+        const ScopedDisplay display (server.display);
+        const auto picture = dir.getChildFile ("big.png");
+        picture.deleteFile();
+
+        const auto r = runVorn2 ({ "show", "--scale", "2", "--screenshot", "big.png" }, dir, dir.getChildFile ("home"));
+        EXPECT_EQ (r.exitCode, c.exitCode) << r.output;
+        EXPECT_TRUE (r.output.contains (c.message)) << r.output;
+        EXPECT_EQ (r.output.trim().upToFirstOccurrenceOf ("\n", false, false), r.output.trim()) << "one line: " << r.output;
+        if (c.exitCode != 0)
+        {
+            EXPECT_FALSE (picture.exists());
+            continue;
+        }
+
+        const auto image = juce::ImageFileFormat::loadFrom (picture);
+        ASSERT_TRUE (image.isValid());
+        EXPECT_EQ (image.getWidth(), 802);
+        EXPECT_EQ (image.getHeight(), 1708);
+        // The window's lower part, off every screen here, is drawn too: the power switch's caption and the
+        // footer's lettering are there, not the black of pixels never painted.
+        int bright = 0;
+        for (int row = 1250; row < 1708; ++row)
+            for (int column = 0; column < 802; ++column)
+                bright += image.getPixelAt (column, row).getBrightness() > 0.45f ? 1 : 0;
+        EXPECT_GT (bright, 300);
+    }
+}
+
+TEST_F (CliWindow, ALostDisplayEndsShowWithOneLine)
+{
+    OwnXServer x ("640x480x24");
+    ASSERT_TRUE (x.display.isNotEmpty()) << "no X server";
+
+    juce::ChildProcess show;
+    const auto command = "cd " + dir.getFullPathName().quoted ('\'') + " && HOME=" + dir.getFullPathName().quoted ('\'') + " DISPLAY=" + x.display
+                       + " " + juce::String (VORN2_EXE).quoted ('\'') + " show --seconds 60 2>&1";
+    ASSERT_TRUE (show.start (juce::StringArray { "/bin/sh", "-c", command }));
+
+    // Once the window is up, the server goes away.
+    const auto windowIsUp = [&]
+    {
+        juce::ChildProcess query;
+        return query.start (juce::StringArray { "xwininfo", "-display", x.display, "-name", "Vorn2" }, 0) && query.waitForProcessToFinish (10000)
+            && query.getExitCode() == 0;
+    };
+    bool up = false;
+    for (const auto deadline = juce::Time::getMillisecondCounter() + 30000; ! up && juce::Time::getMillisecondCounter() < deadline;)
+        up = windowIsUp();
+    ASSERT_TRUE (up) << "the window never showed";
+    x.server.kill();
+
+    const auto output = show.readAllProcessOutput();
+    ASSERT_TRUE (show.waitForProcessToFinish (30000));
+    EXPECT_EQ (show.getExitCode(), 1u) << output;
+    juce::StringArray lines;
+    lines.addLines (output.trim());
+    lines.removeString ("JUCE v" + juce::String (JUCE_MAJOR_VERSION) + "." + juce::String (JUCE_MINOR_VERSION) + "." + juce::String (JUCE_BUILDNUMBER));
+    lines.removeEmptyStrings();
+    // A debug build of the framework inside the module may first assert on its own broken connection.
+    for (int i = lines.size(); --i >= 0;)
+        if (lines[i].startsWith ("JUCE Assertion failure in "))
+            lines.remove (i);
+    EXPECT_EQ (lines.joinIntoString ("\n"), "vorn2: lost the connection to the X display");
+}
