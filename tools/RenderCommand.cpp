@@ -24,10 +24,19 @@ const char* const renderUsage =
     "                    [--state-in FILE] [--state-out FILE]\n"
     "Renders audio offline through the plug-in module Vorn2.aaxdll, driven as an AAX host drives it.\n"
     "Without --in it renders a built-in loop (8 s by default).\n"
+    "  --in FILE          a mono or stereo WAV, RF64, AIFF or AIFC file (known by its header)\n"
     "  --out FILE         32-bit float WAV (no extension, .wav, .wave) or AIFF (.aif, .aiff); a device or\n"
     "                     FIFO is written into (default: vorn2-render.wav)\n"
+    "  --seconds S        length of the built-in loop (0.001 to 3600); with --in, renders at most S seconds\n"
+    "  --sample-rate SR   the built-in loop's rate in whole hertz, 8000 to 384000 (default 48000)\n"
+    "  --channels 1|2     the built-in loop's channels (default 2)\n"
+    "  --block N          samples per block handed to the plug-in, 1 to 65536 (default 512)\n"
+    "  --tempo BPM        the transport's tempo, 1 to 999 (default 120)\n"
+    "  --stopped          the transport does not play\n"
     "  --bypass           turn the host bypass on for the whole render\n"
-    "  --state-in/-out    restore/save the plug-in's state (both of its chunks) in a state file\n";
+    "  --set ID=VALUE     set a parameter in its own units (listed below); may be repeated\n"
+    "  --state-in/-out    restore/save the plug-in's state (both of its chunks) in a state file\n"
+    "Exit codes: 0 done, 1 the render failed, 2 the command line was wrong.\n";
 
 namespace
 {
