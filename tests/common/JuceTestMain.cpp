@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
+#include <X11/Xlib.h>
+
 #include <cstdlib>
 #include <string>
 
@@ -33,12 +35,18 @@ public:
 private:
     std::string path;
 };
+/** Passes over X protocol errors, as the framework does in an application of its own (inside a host,
+    and so here, it installs no handler). Test programs share one X server, and the framework's focus
+    handling asks about the window that has the focus, which may be another program's window that is
+    gone by then: Xlib's own handler would end the test program for that. */
+int passOverXError (Display*, XErrorEvent*) { return 0; }
 } // namespace
 
 int main (int argc, char** argv)
 {
     testing::InitGoogleTest (&argc, argv);
     PrivateHome home;
+    XSetErrorHandler (passOverXError);
     int result = 0;
     {
         juce::ScopedJuceInitialiser_GUI framework;
