@@ -298,7 +298,11 @@ namespace
 {
     // Xlib's own handlers print a dump of the failed request and exit; the module's framework installs
     // none of its own inside a host. The host's handlers keep errors on the host's own connections for
-    // the call that caused them, and end the process with one line for anything else.
+    // the call that caused them. An error on the module's connection is reported in one line and
+    // passed over, as the framework does in an application of its own: the framework meets such errors
+    // in ordinary races (the window that has the focus belongs to another program and is gone before
+    // the framework asks about it) and copes with the failed request. A lost connection ends the
+    // process with one line.
     std::mutex xErrorsLock;
     std::map<Display*, std::string> xErrors;   // the host's connections, with the first error not yet collected
 
@@ -324,8 +328,8 @@ namespace
                 return 0;
             }
         }
-        std::fprintf (stderr, "%s: %s\n", program_invocation_short_name, text.c_str());
-        _exit (1);
+        std::fprintf (stderr, "%s: %s (on the plug-in's connection; passed over)\n", program_invocation_short_name, text.c_str());
+        return 0;
     }
 
     int lostXConnection (Display*)
