@@ -1,6 +1,7 @@
 // vorn2 show's window as a user meets it on X servers of the test's own: the screenshot and the end of
 // the display. Real windows, and the window's remembered scale in the all-users settings file: these
 // tests run alone.
+#include "PluginEditor.h"
 #include "RunVorn2.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -8,13 +9,35 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 
 namespace
 {
 using vorn2::test::runVorn2;
 
+/** vorn2 show --scale stores the scale in the settings file common to all users of the machine: the
+    file is put back as it was, so that no window opened after these tests (another test's, a user's)
+    inherits their scale. */
 struct CliWindow : vorn2::test::Vorn2CommandTest
 {
+    const juce::File allUsersSettings = GuipluginAudioProcessorEditor::getSettingsOptions().getDefaultFile();
+    std::optional<juce::MemoryBlock> savedSettings;
+
+    void SetUp() override
+    {
+        Vorn2CommandTest::SetUp();
+        if (juce::MemoryBlock content; allUsersSettings.existsAsFile() && allUsersSettings.loadFileAsData (content))
+            savedSettings = content;
+    }
+
+    void TearDown() override
+    {
+        if (savedSettings.has_value())
+            allUsersSettings.replaceWithData (savedSettings->getData(), savedSettings->getSize());
+        else
+            allUsersSettings.deleteFile();
+        Vorn2CommandTest::TearDown();
+    }
 };
 } // namespace
 
