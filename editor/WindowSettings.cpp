@@ -4,7 +4,6 @@
 
 #include <cerrno>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace
@@ -48,9 +47,8 @@ std::optional<juce::StringPairArray> checkedValues (const juce::MemoryBlock& tex
 WindowSettings::File::File (const juce::File& location, const juce::PropertiesFile::Options& o)
     : juce::PropertySet (o.ignoreCaseOfKeyNames), file (location), options (o)
 {
-    // One open, one read: the bytes checked are the bytes whose values are kept. Non-blocking, so
-    // that a FIFO or a device in its place never blocks.
-    const int fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    // One open, one read: the bytes checked are the bytes whose values are kept.
+    const int fd = OutsideXml::openToRead (file);
 
     if (fd < 0)
     {

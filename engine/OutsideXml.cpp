@@ -181,17 +181,40 @@ juce::ValueTree readTree (const void* text, size_t numBytes)
     return builder.takeRoot();
 }
 
-std::optional<juce::MemoryBlock> readSmallRegularFile (const juce::File& file, size_t maxBytes, std::string* problem)
+int openToRead (const juce::File& file, std::string* problem)
 {
-    const auto refuse = [problem] (std::string why) { return refused (problem, std::move (why)); };
-
     // Non-blocking, so that opening a FIFO returns at once; the type is then checked on what was
     // opened, not on the name, so a swap between check and read changes nothing.
     const auto path = file.getFullPathName().toStdString();
     const int fd = ::open (path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
 
+    if (fd < 0 && problem != nullptr)
+    {
+        const auto error = errno;
+        *problem = error == ENOENT ? "no such file" : std::strerror (error);
+        errno = error;
+    }
+
+    return fd;
+}
+
+std::optional<std::string> problemWithFileType (const struct stat& info)
+{
+    if (S_ISDIR (info.st_mode))
+        return std::string ("it is a folder");
+
+    if (! S_ISREG (info.st_mode) || info.st_size < 0)
+        return std::string ("it is not a regular file");
+
+    return std::nullopt;
+}
+
+std::optional<juce::MemoryBlock> readSmallRegularFile (const juce::File& file, size_t maxBytes, std::string* problem)
+{
+    const int fd = openToRead (file, problem);
+
     if (fd < 0)
-        return refuse (errno == ENOENT ? "no such file" : std::strerror (errno));
+        return std::nullopt;
 
     struct Closer
     {
@@ -211,11 +234,8 @@ std::optional<juce::MemoryBlock> readSmallOpenFile (int fd, size_t maxBytes, std
     if (::fstat (fd, &info) != 0)
         return refuse (std::strerror (errno));
 
-    if (S_ISDIR (info.st_mode))
-        return refuse ("it is a folder");
-
-    if (! S_ISREG (info.st_mode) || info.st_size < 0)
-        return refuse ("it is not a regular file");
+    if (auto why = problemWithFileType (info))
+        return refuse (std::move (*why));
 
     if (static_cast<unsigned long long> (info.st_size) > maxBytes)
         return refuse ("it is larger than " + std::to_string (maxBytes) + " bytes");

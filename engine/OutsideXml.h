@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include <sys/stat.h>
+
 /** The one reader for XML that comes from outside the plug-in: host states, preset files and the
     settings file. It runs on expat (strict, streaming, fuzzed upstream) and never hands outside text
     to the framework's own XML parser, which hangs or crashes on hostile input.
@@ -41,6 +43,15 @@ juce::ValueTree readTreeFromFile (const juce::File& file);
     and then `problem`, when given, says why in a few words ("it is a folder"). */
 std::optional<juce::MemoryBlock> readSmallRegularFile (const juce::File& file, size_t maxBytes = maxTextBytes,
                                                        std::string* problem = nullptr);
+
+/** Opens `file` to read it without ever waiting on it (a FIFO or a device answers at once and is
+    refused on what was opened, never on the name): the descriptor, which the caller closes, or -1 with
+    errno set and `problem`, when given, saying why ("no such file"). */
+int openToRead (const juce::File& file, std::string* problem = nullptr);
+
+/** Why the file that `fstat` described as `info` is not a regular file to read ("it is a folder"), or
+    nothing when it is one. */
+std::optional<std::string> problemWithFileType (const struct stat& info);
 
 /** `readSmallRegularFile` on a file that the caller has opened as `fd` (non-blocking, so that a FIFO
     or a device never blocks) and closes afterwards. */

@@ -10,7 +10,6 @@
 #include <cmath>
 #include <limits>
 #include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,15 +24,6 @@ std::string formatRate (double hertz)
     if (std::isfinite (hertz) && hertz == std::floor (hertz) && std::abs (hertz) < 1.0e15)
         return std::to_string ((long long) hertz);
     return juce::String (hertz).toStdString();
-}
-
-std::optional<std::string> problemWithStat (const struct stat& info)
-{
-    if (S_ISDIR (info.st_mode))
-        return std::string ("it is a folder");
-    if (! S_ISREG (info.st_mode))
-        return std::string ("it is not a regular file");
-    return std::nullopt;
 }
 
 /** Reads up to `bytes` at `position`; answers how many came (fewer only at the end or on an error). */
@@ -258,15 +248,16 @@ std::optional<std::string> problemWithAudioFileLayout (int descriptor)
 AudioInputFile::AudioInputFile (const juce::File& path) : name (quoted (path))
 {
     // Opened once and without waiting: a FIFO or a device answers at once, and is refused below.
-    file.fd = ::open (path.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    std::string opening;
+    file.fd = OutsideXml::openToRead (path, &opening);
     const int descriptor = file.fd;
     if (descriptor < 0)
-        throw RunError ("cannot read " + name + ": " + (errno == ENOENT ? std::string ("no such file") : std::string (std::strerror (errno))));
+        throw RunError ("cannot read " + name + ": " + opening);
 
     struct stat info {};
     if (::fstat (descriptor, &info) != 0)
         throw RunError ("cannot read " + name + ": " + std::strerror (errno));
-    if (const auto problem = problemWithStat (info))
+    if (const auto problem = OutsideXml::problemWithFileType (info))
         throw RunError ("cannot read " + name + ": " + *problem);
 
     // The file's own account of its chunks is checked against its size before any reader is made for
