@@ -21,7 +21,7 @@ cmake --build "$build" -j "$(nproc)" --target vorn2
 args=("$@")
 has_out=false
 for a in "${args[@]}"; do
-    [[ "$a" == "--out" ]] && has_out=true
+    [[ "$a" == "--out" || "$a" == --out=* ]] && has_out=true
 done
 if ! $has_out; then
     mkdir -p "$top/out"

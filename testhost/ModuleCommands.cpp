@@ -63,6 +63,22 @@ namespace
                                        "FlushReleaseAngleStart", "FlushReleaseAngleEnd", "FlushRate", "FlushRateSync",
                                        "LowMidCrossoverFreq", "MidHighCrossoverFreq", "TimeRateSync" };
 
+    /** Whether every chunk of the state file `file` is, byte for byte, the chunk of that type in the
+        instance's saved state `saved`: a state restored onto the very state it holds changes nothing,
+        yet was taken. */
+    bool stateHolds (const std::vector<uint8_t>& saved, const std::vector<uint8_t>& file)
+    {
+        std::vector<std::pair<AAX_CTypeID, std::vector<uint8_t>>> savedChunks, fileChunks;
+        std::string ignored;
+        if (! readStateContainer (saved, savedChunks, ignored) || ! readStateContainer (file, fileChunks, ignored)
+            || fileChunks.empty())
+            return false;
+
+        for (const auto& chunk : fileChunks)
+            if (std::find (savedChunks.begin(), savedChunks.end(), chunk) == savedChunks.end())
+                return false;
+        return true;
+    }
 }
 
 //==============================================================================
@@ -145,8 +161,16 @@ ModuleRenderResult renderWithModule (const ModuleRenderJob& job, int64_t numSamp
         instance.Transport().playing = job.playing;
 
         if (job.stateIn != nullptr)
+        {
+            std::vector<uint8_t> before, after;
+            if (const AAX_Result r = saveInstanceState (instance, before); r != AAX_SUCCESS)
+                return fail ("the state could not be read: " + AAX_ResultString (r));
             if (const AAX_Result r = restoreInstanceState (instance, *job.stateIn, error); r != AAX_SUCCESS)
                 return fail ("the state could not be restored: " + error);
+            if (const AAX_Result r = saveInstanceState (instance, after); r != AAX_SUCCESS)
+                return fail ("the state could not be read: " + AAX_ResultString (r));
+            result.stateIgnored = after == before && ! stateHolds (after, *job.stateIn);
+        }
 
         const auto ids = instance.ParameterIDs();
         for (const auto& [id, value] : job.settings)
@@ -159,6 +183,8 @@ ModuleRenderResult renderWithModule (const ModuleRenderJob& job, int64_t numSamp
         if (job.bypass)
             if (const AAX_Result r = instance.SetBypass (true); r != AAX_SUCCESS)
                 return fail ("the host bypass could not be turned on: " + AAX_ResultString (r));
+        for (const auto& id : ids)
+            result.parameters.emplace_back (id, instance.NormalizedValue (id));
 
         // The stream is read and written a stretch of whole blocks at a time, so that a small block size
         // does not turn into as many small reads and writes.

@@ -37,6 +37,11 @@ namespace vorn2::testhost
         std::string error;                      // one line when not ok
         std::vector<uint8_t> stateOut;          // the state file's bytes when asked for
         double processingSeconds = 0.0;         // time spent in the module's process procedure
+        /** Every parameter's normalised value as the blocks met it (state restored, settings made). */
+        std::vector<std::pair<std::string, double>> parameters;
+        /** The module took the state given in job.stateIn without a change to its own: its state is
+            what it was before, and not what the state file holds. */
+        bool stateIgnored = false;
     };
 
     /** Where a streamed render takes its input and leaves its output, a stretch of blocks at a time.

@@ -1,17 +1,64 @@
 #include "CommandLine.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 
 namespace vorn2::cli
 {
-std::string ArgumentReader::valueFor (const std::string& option)
+bool ArgumentReader::atEnd()
 {
-    if (atEnd())
-        throw UsageError (option + " needs a value");
+    if (position < arguments.size())
+        return false;
 
-    return next();
+    refuseUnusedValue();
+    return true;
+}
+
+std::string ArgumentReader::next()
+{
+    refuseUnusedValue();
+    option = arguments[position++];
+    attached.reset();
+
+    // Only a long option carries its value after '='; anything else is taken as it stands.
+    if (const auto equals = option.find ('='); option.rfind ("--", 0) == 0 && equals != std::string::npos)
+    {
+        attached = option.substr (equals + 1);
+        option.erase (equals);
+    }
+    return option;
+}
+
+std::string ArgumentReader::repeatableValueFor (const std::string& name)
+{
+    if (attached.has_value())
+    {
+        auto value = std::move (*attached);
+        attached.reset();
+        return value;
+    }
+
+    if (position >= arguments.size())
+        throw UsageError (name + " needs a value");
+
+    return arguments[position++];
+}
+
+std::string ArgumentReader::valueFor (const std::string& name)
+{
+    if (std::find (given.begin(), given.end(), name) != given.end())
+        throw UsageError (name + " is given twice; it takes one value");
+
+    given.push_back (name);
+    return repeatableValueFor (name);
+}
+
+void ArgumentReader::refuseUnusedValue() const
+{
+    if (attached.has_value())
+        throw UsageError (option + " takes no value (got '" + option + "=" + *attached + "')");
 }
 
 namespace
@@ -113,20 +160,41 @@ float parseValue (juce::RangedAudioParameter& parameter, const std::string& valu
 
     if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (&parameter))
     {
-        const auto index = choice->choices.indexOf (juce::String (valueText));
-
-        if (index >= 0)
+        // A text of the choice always means that text ("2" is the division 2, not the third choice);
+        // an index is written with '#', so the two can never be mistaken for each other.
+        if (const auto index = choice->choices.indexOf (juce::String (valueText)); index >= 0)
             return static_cast<float> (index);
 
-        try
+        const auto last = choice->choices.size() - 1;
+        const auto texts = choice->choices.joinIntoString (", ").toStdString();
+        const auto indexes = "#0 to #" + std::to_string (last);
+
+        if (valueText.rfind ('#', 0) == 0)
         {
-            return static_cast<float> (parseInteger (valueText, what, 0, choice->choices.size() - 1));
+            try
+            {
+                return static_cast<float> (parseInteger (valueText.substr (1), what, 0, last));
+            }
+            catch (const UsageError&)
+            {
+                throw UsageError (what + ": '" + valueText + "' is not an index of the choice (" + indexes + ")");
+            }
         }
-        catch (const UsageError&)
+
+        if (isDecimal (valueText))
         {
-            throw UsageError (what + ": '" + valueText + "' is neither a choice (" + choice->choices.joinIntoString (", ").toStdString()
-                              + ") nor its index 0 to " + std::to_string (choice->choices.size() - 1));
+            auto hint = std::string ("an index is written with '#' (") + indexes + ")";
+            const auto number = std::strtod (valueText.c_str(), nullptr);
+            if (number >= 0 && number <= last && number == std::floor (number))
+            {
+                const auto index = static_cast<int> (number);
+                hint = "for the choice at index " + std::to_string (index) + " (" + choice->choices[index].toStdString() + ") write #"
+                     + std::to_string (index);
+            }
+            throw UsageError (what + ": '" + valueText + "' is not one of the choice's texts (" + texts + "); " + hint);
         }
+
+        throw UsageError (what + ": '" + valueText + "' is not one of the choice's texts (" + texts + ") nor an index (" + indexes + ")");
     }
 
     // A parameter that moves in whole steps from a whole start (the crossovers, in hertz) takes whole

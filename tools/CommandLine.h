@@ -21,19 +21,37 @@ struct RunError : std::runtime_error
     using std::runtime_error::runtime_error;
 };
 
-/** Walks the arguments of one command, option by option. */
+/** Walks the options of one command as GNU tools take them: a valued option is written `--name value`
+    or `--name=value`, a single-valued option may be given once, and an option that takes no value
+    refuses `--name=value`. */
 class ArgumentReader
 {
 public:
     explicit ArgumentReader (std::vector<std::string> args) : arguments (std::move (args)) {}
 
-    bool atEnd() const { return position >= arguments.size(); }
-    std::string next() { return arguments[position++]; }
+    /** True once every argument is read; refuses a value written to the option just read (`--stopped=1`)
+        when that option took none. */
+    bool atEnd();
+
+    /** The next option's name (of `--name=value`, the part before the '='; the value waits for
+        valueFor). Refuses a value written to the previous option when that took none. */
+    std::string next();
+
+    /** The value of the single-valued option just read, from after its '=' or the next argument;
+        throws UsageError when there is none or when the option was already given. */
     std::string valueFor (const std::string& option);
 
+    /** The same for an option that may be given again and again (`--set`). */
+    std::string repeatableValueFor (const std::string& option);
+
 private:
+    void refuseUnusedValue() const;
+
     std::vector<std::string> arguments;
     size_t position = 0;
+    std::string option;                     // the option just read
+    std::optional<std::string> attached;    // its `=value`, until taken
+    std::vector<std::string> given;         // single-valued options read so far
 };
 
 /** A decimal number (sign, digits, point, exponent: no hexadecimal, no "inf" or "nan") that must be all of
@@ -51,6 +69,7 @@ struct ParameterSetting
 };
 
 /** Parses `ID=VALUE` against the processor's parameters: a switch takes on/off/true/false/1/0, a choice
-    its index or its text (such as 1/4), a number must lie in the parameter's range. */
+    its text (such as 1/4, or 2, which is the text "2") or `#` and its index (#3), a number must lie in
+    the parameter's range. */
 ParameterSetting parseParameterSetting (const std::string& text, juce::AudioProcessor& processor);
 } // namespace vorn2::cli

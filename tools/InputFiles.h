@@ -17,9 +17,6 @@ namespace vorn2::cli
 constexpr double minimumSampleRate = 8000.0;
 constexpr double maximumSampleRate = 384000.0;
 
-/** The largest state file `--state-in` reads: far above the few kilobytes a state takes. */
-constexpr int64_t maximumStateFileBytes = 1 << 20;
-
 /** Reads a regular file of at most `maximumBytes`; throws RunError with one line otherwise. */
 std::vector<uint8_t> readSmallRegularFile (const juce::File& file, int64_t maximumBytes);
 

@@ -75,7 +75,7 @@ std::vector<ParameterFacts> parameterFacts()
         }
         else if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (parameter))
         {
-            f.values = choice->choices.joinIntoString (" ").toStdString() + " (or index 0 to " + std::to_string (choice->choices.size() - 1) + ")";
+            f.values = choice->choices.joinIntoString (" ").toStdString() + " (or #0 to #" + std::to_string (choice->choices.size() - 1) + ")";
             f.defaultValue = choice->choices[juce::roundToInt (defaultValue)].toStdString();
         }
         else
@@ -109,7 +109,8 @@ std::string parameterHelp()
     }
 
     std::ostringstream text;
-    text << "Parameters for --set ID=VALUE, in host order (a switch also takes true/false/1/0; a choice its text or index):\n";
+    text << "Parameters for --set ID=VALUE, in host order. A switch also takes true/false/1/0. A choice takes its\n"
+            "text, or # and its index: TimeRateSync=2 is the text 2, TimeRateSync=#3 the fourth choice (1/4).\n";
     const auto row = [&] (const std::string& id, const std::string& values, const std::string& defaultValue, const std::string& unit)
     {
         std::ostringstream line;

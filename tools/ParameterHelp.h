@@ -31,6 +31,9 @@ public:
     void getStateInformation (juce::MemoryBlock&) override {}
     void setStateInformation (const void*, int) override {}
 
+    /** The parameter tree, as the processor's own is made. */
+    juce::AudioProcessorValueTreeState& getValueTreeState() noexcept { return state; }
+
 private:
     juce::AudioProcessorValueTreeState state;
 };
@@ -41,7 +44,7 @@ private:
 struct ParameterFacts
 {
     std::string id;
-    std::string values;        // "on or off", "-12 to 12 in steps of 0.1", "1/32 1/16 ... (or index 0 to 8)"
+    std::string values;        // "on or off", "-12 to 12 in steps of 0.1", "1/32 1/16 ... (or #0 to #8)"
     std::string defaultValue;  // in the parameter's own units, or its choice text
     std::string unit;          // "dB", "Hz", "note division", or empty
     std::string what;

@@ -5,6 +5,9 @@
 #include "InputFiles.h"
 #include "OutputDestination.h"
 #include "ModuleCommands.h"
+#include "RenderWarnings.h"
+#include "SameFile.h"
+#include "StateFile.h"
 #include "PluginProcessor.h"
 
 #include <chrono>
@@ -36,6 +39,10 @@ const char* const renderUsage =
     "  --bypass           turn the host bypass on for the whole render\n"
     "  --set ID=VALUE     set a parameter in its own units (listed below); may be repeated\n"
     "  --state-in/-out    restore/save the plug-in's state (both of its chunks) in a state file\n"
+    "Every valued option is also written --name=VALUE; each but --set is given at most once. --in, --out,\n"
+    "--state-in and --state-out name different files (a state file may be read and then saved over).\n"
+    "A warning (\"vorn2: warning: ...\") keeps the render: crossovers crossed, a state the plug-in\n"
+    "ignored, an integer output clipped above full scale.\n"
     "Exit codes: 0 done, 1 the render failed, 2 the command line was wrong.\n";
 
 namespace
@@ -143,6 +150,17 @@ private:
     bool drawn = false;
     std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now(), lastDraw;
 };
+/** Refuses, before any file is read or made, a file that would be replaced while it is read, or by the
+    other output. A state file may be read and then replaced by the state saved after the render. */
+void refuseFilesInTwoRoles (const RenderOptions& options)
+{
+    const NamedFile in { "--in", options.input }, stateIn { "--state-in", options.stateIn };
+    const NamedFile out { "--out", options.output, true }, stateOut { "--state-out", options.stateOut, true };
+    refuseSameFile (in, out);
+    refuseSameFile (in, stateOut);
+    refuseSameFile (stateIn, out);
+    refuseSameFile (out, stateOut);
+}
 } // namespace
 
 RenderOptions parseRenderOptions (const std::vector<std::string>& args)
@@ -183,7 +201,7 @@ RenderOptions parseRenderOptions (const std::vector<std::string>& args)
         else if (option == "--bypass")
             options.bypass = true;
         else if (option == "--set")
-            options.settings.push_back (reader.valueFor (option));
+            options.settings.push_back (reader.repeatableValueFor (option));
         else if (option == "--state-in")
             options.stateIn = fileArgument (reader.valueFor (option));
         else if (option == "--state-out")
@@ -202,6 +220,8 @@ RenderOptions parseRenderOptions (const std::vector<std::string>& args)
 
 RenderSummary render (const RenderOptions& options, std::ostream& err)
 {
+    refuseFilesInTwoRoles (options);
+
     std::unique_ptr<GuipluginAudioProcessor> processor (static_cast<GuipluginAudioProcessor*> (createPluginFilter()));
 
     // Every setting is checked before anything is rendered or written.
@@ -236,7 +256,7 @@ RenderSummary render (const RenderOptions& options, std::ostream& err)
 
     std::vector<uint8_t> stateIn;
     if (options.stateIn != juce::File())
-        stateIn = readSmallRegularFile (options.stateIn, maximumStateFileBytes);
+        stateIn = readSmallRegularFile (options.stateIn, largestStateFileBytes());
 
     // Every destination is checked (and opened) before the render starts, so that a render that cannot
     // be kept is not made; the state is written only once the audio is in place.
@@ -308,6 +328,11 @@ RenderSummary render (const RenderOptions& options, std::ostream& err)
     summary.wallSeconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - started).count();
     summary.processingSeconds = result.processingSeconds;
     summary.peak = writer.peak();
+
+    if (const auto crossed = crossoverWarning (result.parameters))
+        summary.warnings.push_back (*crossed);
+    if (result.stateIgnored)
+        summary.warnings.push_back (ignoredStateWarning (options.stateIn));
     return summary;
 }
 
@@ -315,6 +340,11 @@ int runRender (const std::vector<std::string>& args, std::ostream& out, std::ost
 {
     const auto options = parseRenderOptions (args);
     const auto summary = render (options, err);
+
+    for (const auto& warning : summary.warnings)
+        err << "vorn2: warning: " << warning << std::endl;
+    if (const auto clipped = clippingWarning (summary.peak, summary.integerOutput))
+        err << "vorn2: warning: " << *clipped << std::endl;
 
     const auto seconds = (double) summary.frames / summary.sampleRate;
     const auto elapsed = summary.wallSeconds;

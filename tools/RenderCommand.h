@@ -39,6 +39,8 @@ struct RenderSummary
     double wallSeconds = 0.0;           // from loading the module to the output in place
     double processingSeconds = 0.0;     // inside the module's process procedure
     float peak = 0.0f;
+    bool integerOutput = false;         // the output holds integer samples, which clip above full scale
+    std::vector<std::string> warnings;  // what the user should hear of a render that is kept
 };
 
 /** Renders as `vorn2 render` does with these options, streaming from the input (or the built-in loop)

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <optional>
 
 
 namespace vorn2::cli
@@ -18,8 +19,11 @@ const char* const showUsage =
     "Opens the plug-in's window on the desktop while the plug-in runs on the built-in loop in real time.\n"
     "  --scale R          window scale, 1 is 401 x 854 pixels (default: the remembered scale)\n"
     "  --seconds S        close after S seconds (default: when the window is closed; 1 s with --screenshot)\n"
-    "  --screenshot FILE  write a PNG of the window when closing\n"
-    "  --set ID=VALUE     set a parameter before the window opens (repeatable)\n";
+    "  --screenshot FILE  write a picture of the window when closing: PNG (.png) or JPEG (.jpg, .jpeg);\n"
+    "                     where it goes is checked before the window opens\n"
+    "  --set ID=VALUE     set a parameter before the window opens (repeatable)\n"
+    "Every valued option is also written --name=VALUE; each but --set is given at most once.\n"
+    "Exit codes: 0 done, 1 the window or the picture failed, 2 the command line was wrong.\n";
 
 namespace
 {
@@ -31,17 +35,39 @@ juce::File fileArgument (const std::string& path)
     return juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (path));
 }
 
-void writeScreenshot (const juce::Image& image, const juce::File& file)
+enum class PictureFormat { png, jpeg };
+
+/** The picture format `file`'s extension names; anything else is a UsageError. */
+PictureFormat pictureFormatFor (const juce::File& file)
 {
-    juce::MemoryBlock png;
+    const auto extension = file.getFileExtension().toLowerCase();
+
+    if (extension == ".png")
+        return PictureFormat::png;
+    if (extension == ".jpg" || extension == ".jpeg")
+        return PictureFormat::jpeg;
+
+    throw UsageError ("--screenshot: '" + file.getFileName().toStdString()
+                      + "' names no picture format; write .png for PNG, or .jpg or .jpeg for JPEG");
+}
+
+void writeScreenshot (const juce::Image& image, PictureFormat format, OutputDestination& destination)
+{
+    juce::MemoryBlock encoded;
 
     {
-        juce::MemoryOutputStream stream (png, false);
-        if (! juce::PNGImageFormat().writeImageToStream (image, stream))
+        juce::MemoryOutputStream stream (encoded, false);
+        juce::PNGImageFormat png;
+        juce::JPEGImageFormat jpeg;
+        jpeg.setQuality (0.95f);
+        auto& encoder = format == PictureFormat::png ? static_cast<juce::ImageFileFormat&> (png) : jpeg;
+
+        if (! encoder.writeImageToStream (image, stream))
             throw RunError ("cannot encode the screenshot");
     }
 
-    writeWholeOutput (file, png.getData(), png.getSize());
+    destination.write (encoded.getData(), encoded.getSize());
+    destination.commit();
 }
 } // namespace
 
@@ -62,13 +88,17 @@ ShowOptions parseShowOptions (const std::vector<std::string>& args)
         else if (option == "--screenshot")
             options.screenshot = fileArgument (reader.valueFor (option));
         else if (option == "--set")
-            options.settings.push_back (reader.valueFor (option));
+            options.settings.push_back (reader.repeatableValueFor (option));
         else
             throw UsageError ("show: unknown option '" + option + "'");
     }
 
-    if (options.screenshot != juce::File() && ! options.seconds.has_value())
-        options.seconds = 1.0;
+    if (options.screenshot != juce::File())
+    {
+        pictureFormatFor (options.screenshot);
+        if (! options.seconds.has_value())
+            options.seconds = 1.0;
+    }
 
     return options;
 }
@@ -90,6 +120,12 @@ int runShow (const std::vector<std::string>& args, std::ostream& out, std::ostre
     }
 
     processor.reset();
+
+    // Where the picture goes is made ready (its folder there and writable, the name not a folder)
+    // before the window opens, so that a picture that cannot be kept costs no run of the window.
+    std::optional<OutputDestination> screenshot;
+    if (options.screenshot != juce::File())
+        screenshot.emplace (options.screenshot);
 
     const auto* display = std::getenv ("DISPLAY");
     if (display == nullptr || *display == 0)
@@ -129,7 +165,7 @@ int runShow (const std::vector<std::string>& args, std::ostream& out, std::ostre
             for (int x = 0; x < result.pictureWidth; ++x)
                 picture.setPixelAt (x, y, juce::Colour (result.pixels[(size_t) (y * result.pictureWidth + x)]));
 
-        writeScreenshot (picture, options.screenshot);
+        writeScreenshot (picture, pictureFormatFor (options.screenshot), *screenshot);
         out << "wrote " << options.screenshot.getFullPathName() << std::endl;
     }
 

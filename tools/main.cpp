@@ -3,6 +3,7 @@
 #include "ParameterHelp.h"
 #include "RenderCommand.h"
 #include "ShowCommand.h"
+#include "Version.h"
 
 #include <juce_events/juce_events.h>
 
@@ -21,7 +22,8 @@ const char* const usage =
     "commands:\n"
     "  render     render audio through the plug-in (vorn2 render --help)\n"
     "  describe   load a module and print what it registers\n"
-    "  show       open the plug-in's window while it runs (vorn2 show --help)\n";
+    "  show       open the plug-in's window while it runs (vorn2 show --help)\n"
+    "vorn2 --version prints the version, the build type and the libraries' versions.\n";
 
 /** The test host's describe speaks as a tool of its own ("error: ..."); vorn2 passes its lines on as its
     own, one "vorn2: describe:" line each. */
@@ -74,6 +76,12 @@ int dispatch (const std::vector<std::string>& args)
     {
         std::cout << usage;
         return args.empty() ? 2 : 0;
+    }
+
+    if (args[0] == "--version")
+    {
+        std::cout << vorn2::cli::versionText();
+        return 0;
     }
 
     const auto command = args[0];

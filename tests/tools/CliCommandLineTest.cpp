@@ -1,9 +1,14 @@
 // The command line as a user meets it: numbers, describe's arguments, the parameter list in the help
 // and the README, and scripts/render.sh run from another folder.
 #include "ParameterHelp.h"
+#include "RenderCommand.h"
 #include "RunVorn2.h"
+#include "ShowCommand.h"
+#include "Version.h"
 
 #include <gtest/gtest.h>
+
+#include <sstream>
 
 namespace
 {
@@ -12,6 +17,50 @@ using vorn2::test::runVorn2;
 struct CliCommandLine : vorn2::test::Vorn2CommandTest
 {
 };
+
+/** The message of the UsageError that `call` throws, or "no error". */
+template <class Call>
+std::string usageErrorOf (Call&& call)
+{
+    try
+    {
+        call();
+    }
+    catch (const vorn2::cli::UsageError& e)
+    {
+        return e.what();
+    }
+    return "no error";
+}
+
+/** Everything parseRenderOptions read, in one line, to compare two ways of writing the same options. */
+std::string described (const vorn2::cli::RenderOptions& o)
+{
+    std::ostringstream text;
+    text << o.input.getFullPathName() << "|" << o.output.getFullPathName() << "|" << o.seconds << o.secondsGiven << "|" << o.sampleRate
+         << o.sampleRateGiven << "|" << o.channels << o.channelsGiven << "|" << o.blockSize << "|" << o.tempo << "|" << o.playing << o.bypass
+         << "|" << o.stateIn.getFullPathName() << "|" << o.stateOut.getFullPathName() << "|";
+    for (const auto& setting : o.settings)
+        text << setting << ";";
+    return text.str();
+}
+
+std::string described (const vorn2::cli::ShowOptions& o)
+{
+    std::ostringstream text;
+    text << o.scale.value_or (-1) << "|" << o.seconds.value_or (-1) << "|" << o.screenshot.getFullPathName() << "|";
+    for (const auto& setting : o.settings)
+        text << setting << ";";
+    return text.str();
+}
+
+std::string joined (const std::vector<std::string>& args)
+{
+    std::string text;
+    for (const auto& a : args)
+        text += (text.empty() ? "" : " ") + a;
+    return text;
+}
 
 bool startsEveryLineWithVorn2 (const juce::String& output)
 {
@@ -43,7 +92,7 @@ TEST_F (CliCommandLine, NumbersAreDecimalAndWholeWhereTheOptionIsWhole)
         { { "--tempo", "." }, 2, "is not a number" },
         { { "--tempo", "" }, 2, "is not a number" },
         { { "--seconds", "1e999" }, 2, "is not a number" },
-        { { "--set", "TimeRateSync=0x3" }, 2, "is neither a choice" },
+        { { "--set", "TimeRateSync=0x3" }, 2, "is not one of the choice's texts" },
         { { "--set", "FlushOn=0x1" }, 2, "is not a switch value" },
         // What a user does write is taken.
         { { "--sample-rate", "44100" }, 0, "44100 Hz" },
@@ -53,7 +102,9 @@ TEST_F (CliCommandLine, NumbersAreDecimalAndWholeWhereTheOptionIsWhole)
 
     for (const auto& c : cases)
     {
-        juce::StringArray args { "render", "--out", "out.wav", "--seconds", "0.05" };
+        juce::StringArray args { "render", "--out", "out.wav" };
+        if (! c.args.contains ("--seconds"))
+            args.addArray ({ "--seconds", "0.05" });
         args.addArray (c.args);
         const auto r = runVorn2 (args, dir);
         SCOPED_TRACE (args.joinIntoString (" ").toStdString());
@@ -119,10 +170,10 @@ TEST_F (CliCommandLine, RenderHelpListsEveryParameterWithItsValuesDefaultAndUnit
         { "FlushReleaseAngleStart", "0 to 1 in steps of 0.01", "0.1", "" },
         { "FlushReleaseAngleEnd", "0 to 1 in steps of 0.01", "1", "" },
         { "FlushRate", "0.01 to 20 in steps of 0.01", "5", "Hz" },
-        { "FlushRateSync", "1/32 1/16 1/8 1/4 1/2 1 2 4 8 (or index 0 to 8)", "1/4", "note division" },
+        { "FlushRateSync", "1/32 1/16 1/8 1/4 1/2 1 2 4 8 (or #0 to #8)", "1/4", "note division" },
         { "LowMidCrossoverFreq", "20 to 20000, whole numbers", "20", "Hz" },
         { "MidHighCrossoverFreq", "20 to 20000, whole numbers", "20000", "Hz" },
-        { "TimeRateSync", "1/32 1/16 1/8 1/4 1/2 1 2 4 8 (or index 0 to 8)", "1/4", "note division" },
+        { "TimeRateSync", "1/32 1/16 1/8 1/4 1/2 1 2 4 8 (or #0 to #8)", "1/4", "note division" },
     };
 
     juce::StringArray lines;
@@ -184,6 +235,12 @@ TEST_F (CliCommandLine, RenderScriptKeepsTheFolderItWasRunFrom)
         { { "--in", "take.wav", "--out", "out.wav" }, { "render", "--in", "take.wav", "--out", "out.wav" } },
         { { "--in", "../take.wav", "--seconds", "2" },
           { "render", "--in", "../take.wav", "--seconds", "2", "--out", juce::File (VORN2_SOURCE_DIR).getChildFile ("out/vorn2-render.wav").getFullPathName() } },
+        // --out=FILE is an --out like any other: no second one is added, and the name stays relative to the caller.
+        { { "--in=take.wav", "--out=sub/out.wav" }, { "render", "--in=take.wav", "--out=sub/out.wav" } },
+        { { "--out=", "--seconds=1" }, { "render", "--out=", "--seconds=1" } },
+        // Only an option named --out is one: a value that merely starts like it is not.
+        { { "--outside=1" },
+          { "render", "--outside=1", "--out", juce::File (VORN2_SOURCE_DIR).getChildFile ("out/vorn2-render.wav").getFullPathName() } },
     };
 
     for (const auto& c : cases)
@@ -214,4 +271,150 @@ TEST_F (CliCommandLine, RenderScriptKeepsTheFolderItWasRunFrom)
                 reported.add (line);
         EXPECT_EQ (reported.joinIntoString ("\n"), expected.joinIntoString ("\n")) << output;
     }
+}
+
+TEST (CliOptions, EveryValuedOptionTakesItsValueAfterAnEqualsSignAsWell)
+{
+    using vorn2::cli::parseRenderOptions;
+    using vorn2::cli::parseShowOptions;
+
+    const std::pair<const char*, const char*> render[] = {
+        { "--in", "take.wav" }, { "--out", "o.aiff" }, { "--seconds", "0.5" }, { "--sample-rate", "44100" }, { "--channels", "1" },
+        { "--block", "64" }, { "--tempo", "93.5" }, { "--set", "TimeRateSync=#3" }, { "--state-in", "s.bin" }, { "--state-out", "t.bin" },
+        { "--in", "-" }, { "--out", "with=sign.wav" }, { "--tempo", "-5" },
+    };
+    const auto defaults = described (parseRenderOptions ({}));
+    for (const auto& [option, value] : render)
+    {
+        SCOPED_TRACE (std::string (option) + " " + value);
+        const std::string joined = std::string (option) + "=" + value;
+        const auto spaced = usageErrorOf ([&] { return parseRenderOptions ({ option, value }); });
+        const auto attached = usageErrorOf ([&] { return parseRenderOptions ({ joined }); });
+        EXPECT_EQ (attached, spaced);
+        if (spaced != "no error")
+            continue;   // the value itself is refused, alike in both forms
+        const auto a = described (parseRenderOptions ({ option, value }));
+        EXPECT_EQ (described (parseRenderOptions ({ joined })), a);
+        EXPECT_NE (a, defaults) << "the option changed nothing";
+    }
+
+    const std::pair<const char*, const char*> show[] = {
+        { "--scale", "1.5" }, { "--seconds", "2" }, { "--screenshot", "w.jpg" }, { "--set", "FlushDepth=0.1" },
+    };
+    for (const auto& [option, value] : show)
+    {
+        SCOPED_TRACE (std::string (option) + " " + value);
+        const auto a = described (parseShowOptions ({ option, value }));
+        EXPECT_EQ (described (parseShowOptions ({ std::string (option) + "=" + value })), a);
+        EXPECT_NE (a, described (parseShowOptions ({})));
+    }
+
+    // The value after '=' may itself hold one, and may be empty (then it is checked as any value is).
+    const auto set = parseRenderOptions ({ "--set=FlushDepth=0.25", "--set", "FlushGain=1" });
+    EXPECT_EQ (set.settings, (std::vector<std::string> { "FlushDepth=0.25", "FlushGain=1" }));
+    EXPECT_EQ (usageErrorOf ([] { return parseRenderOptions ({ "--tempo=" }); }), "--tempo: '' is not a number");
+}
+
+TEST (CliOptions, ASingleValuedOptionGivenTwiceOrAValueForAFlagIsAnErrorNamingIt)
+{
+    using vorn2::cli::parseRenderOptions;
+    using vorn2::cli::parseShowOptions;
+
+    struct Case { std::vector<std::string> args; std::string message; };
+    const Case render[] = {
+        { { "--in", "a.wav", "--in", "b.wav" }, "--in is given twice; it takes one value" },
+        { { "--out=a.wav", "--out", "b.wav" }, "--out is given twice; it takes one value" },
+        { { "--seconds", "1", "--seconds=1" }, "--seconds is given twice; it takes one value" },
+        { { "--sample-rate", "44100", "--sample-rate", "48000" }, "--sample-rate is given twice; it takes one value" },
+        { { "--channels", "1", "--channels", "2" }, "--channels is given twice; it takes one value" },
+        { { "--block", "64", "--block", "64" }, "--block is given twice; it takes one value" },
+        { { "--tempo", "90", "--stopped", "--tempo", "100" }, "--tempo is given twice; it takes one value" },
+        { { "--state-in", "a", "--state-in", "a" }, "--state-in is given twice; it takes one value" },
+        { { "--state-out", "a", "--state-out", "b" }, "--state-out is given twice; it takes one value" },
+        { { "--stopped=yes" }, "--stopped takes no value (got '--stopped=yes')" },
+        { { "--bypass=1", "--tempo", "90" }, "--bypass takes no value (got '--bypass=1')" },
+        { { "--tempo" }, "--tempo needs a value" },
+        { { "--frobnicate=1" }, "render: unknown option '--frobnicate'" },
+        // What may come more than once does.
+        { { "--set", "FlushDepth=0.1", "--set=FlushDepth=0.2", "--stopped", "--stopped", "--bypass", "--bypass" }, "no error" },
+    };
+    for (const auto& c : render)
+    {
+        SCOPED_TRACE (joined (c.args));
+        EXPECT_EQ (usageErrorOf ([&] { return parseRenderOptions (c.args); }), c.message);
+    }
+
+    const Case show[] = {
+        { { "--scale", "1", "--scale=1.5" }, "--scale is given twice; it takes one value" },
+        { { "--seconds", "1", "--seconds", "2" }, "--seconds is given twice; it takes one value" },
+        { { "--screenshot", "a.png", "--screenshot", "b.png" }, "--screenshot is given twice; it takes one value" },
+        { { "--set", "FlushOn=on", "--set", "FlushOn=off" }, "no error" },
+    };
+    for (const auto& c : show)
+    {
+        SCOPED_TRACE (joined (c.args));
+        EXPECT_EQ (usageErrorOf ([&] { return parseShowOptions (c.args); }), c.message);
+    }
+}
+
+TEST (CliOptions, AChoiceTakesItsTextsAndAnIndexOnlyWrittenWithAHash)
+{
+    vorn2::cli::ParameterLayoutHolder layout;
+    const std::string texts = "(1/32, 1/16, 1/8, 1/4, 1/2, 1, 2, 4, 8)";
+
+    struct Case { const char* setting; float value; std::string message; };
+    const Case cases[] = {
+        { "TimeRateSync=2", 6.0f, "" },        // the text "2", never the index
+        { "TimeRateSync=1", 5.0f, "" },
+        { "TimeRateSync=8", 8.0f, "" },
+        { "TimeRateSync=1/4", 3.0f, "" },
+        { "TimeRateSync=#3", 3.0f, "" },
+        { "TimeRateSync=#0", 0.0f, "" },
+        { "FlushRateSync=#8", 8.0f, "" },
+        { "TimeRateSync=3", 0.0f, "--set TimeRateSync: '3' is not one of the choice's texts " + texts + "; for the choice at index 3 (1/4) write #3" },
+        { "TimeRateSync=0", 0.0f, "--set TimeRateSync: '0' is not one of the choice's texts " + texts + "; for the choice at index 0 (1/32) write #0" },
+        { "TimeRateSync=16", 0.0f, "--set TimeRateSync: '16' is not one of the choice's texts " + texts + "; an index is written with '#' (#0 to #8)" },
+        { "TimeRateSync=2.5", 0.0f, "--set TimeRateSync: '2.5' is not one of the choice's texts " + texts + "; an index is written with '#' (#0 to #8)" },
+        { "TimeRateSync=#9", 0.0f, "--set TimeRateSync: '#9' is not an index of the choice (#0 to #8)" },
+        { "TimeRateSync=#-1", 0.0f, "--set TimeRateSync: '#-1' is not an index of the choice (#0 to #8)" },
+        { "TimeRateSync=#1.5", 0.0f, "--set TimeRateSync: '#1.5' is not an index of the choice (#0 to #8)" },
+        { "TimeRateSync=#", 0.0f, "--set TimeRateSync: '#' is not an index of the choice (#0 to #8)" },
+        { "TimeRateSync=#1/4", 0.0f, "--set TimeRateSync: '#1/4' is not an index of the choice (#0 to #8)" },
+        { "TimeRateSync=quarter", 0.0f, "--set TimeRateSync: 'quarter' is not one of the choice's texts " + texts + " nor an index (#0 to #8)" },
+        { "TimeRateSync=", 0.0f, "--set TimeRateSync: '' is not one of the choice's texts " + texts + " nor an index (#0 to #8)" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.setting);
+        vorn2::cli::ParameterSetting setting;
+        const auto error = usageErrorOf ([&] { setting = vorn2::cli::parseParameterSetting (c.setting, layout); });
+        if (c.message.empty())
+        {
+            EXPECT_EQ (error, "no error");
+            EXPECT_EQ (setting.value, c.value);
+        }
+        else
+            EXPECT_EQ (error, c.message);
+    }
+}
+
+TEST_F (CliCommandLine, VersionNamesTheCommandItsBuildAndItsLibraries)
+{
+    const auto r = runVorn2 ({ "--version" }, dir);
+    ASSERT_EQ (r.exitCode, 0) << r.output;
+
+    juce::StringArray lines;
+    lines.addLines (r.output);
+    ASSERT_GE (lines.size(), 4) << r.output;
+    EXPECT_EQ (lines[0], "vorn2 1.2.0");
+    EXPECT_TRUE (lines[1].contains ("Vorn2") && lines[1].contains ("Morvenlabs")) << r.output;
+    EXPECT_TRUE (lines.contains ("build: " VORN2_BUILD_TYPE)) << r.output;
+    EXPECT_TRUE (lines.contains ("JUCE " + juce::String (JUCE_MAJOR_VERSION) + "." + juce::String (JUCE_MINOR_VERSION) + "."
+                                 + juce::String (JUCE_BUILDNUMBER))) << r.output;
+    for (const auto& [name, version] : vorn2::cli::libraryVersions())
+        EXPECT_TRUE (lines.contains (juce::String (name + " " + version))) << name;
+
+    const auto help = runVorn2 ({ "--help" }, dir);
+    EXPECT_TRUE (help.output.contains ("--version")) << help.output;
 }

@@ -85,8 +85,8 @@ struct CliHostileState : ::testing::Test
 
 TEST_F (CliHostileState, RenderAppliesIgnoresOrRefusesEachStateAsItShould)
 {
-    // Ignored: the module takes the chunk and keeps its state (exit 0, the state saved afterwards is
-    // the one a render without a state saves). Refused: the state file itself is damaged (exit 1, one
+    // Ignored: the module takes the chunk and keeps its state (exit 0 with a warning, the state saved
+    // afterwards is the one a render without a state saves). Refused: the state file itself is damaged (exit 1, one
     // line). Applied: the state saved afterwards holds the given values.
     enum class Outcome { ignored, refused, applied };
 
@@ -161,11 +161,14 @@ TEST_F (CliHostileState, RenderAppliesIgnoresOrRefusesEachStateAsItShould)
         juce::MemoryBlock after;
         ASSERT_TRUE (dir.getChildFile ("after.bin").loadFileAsData (after));
 
+        const auto warning = "vorn2: warning: the plug-in ignored the state in " + dir.getChildFile ("hostile.bin").getFullPathName();
         if (c.outcome == Outcome::ignored)
         {
             EXPECT_EQ (after, stateWithoutRestore);
+            EXPECT_TRUE (run.output.contains (warning)) << run.output;
             continue;
         }
+        EXPECT_FALSE (run.output.contains ("warning")) << run.output;
 
         const auto saved = processorState (after);
         ASSERT_NE (saved, nullptr);

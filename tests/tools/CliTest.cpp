@@ -81,7 +81,7 @@ TEST_F (CliTest, DescribeChecksTheModuleAgainstItsExternalInterfaces)
 
 TEST_F (CliTest, StateSavedByOneRenderIsRestoredByTheNext)
 {
-    ASSERT_EQ (runVorn2 ({ "render", "--seconds", "0.1", "--set", "FlushDepth=0.8", "--set", "FlushRateSync=2", "--set", "TimeRateSync=0", "--state-out", "s.bin" }, dir).exitCode, 0);
+    ASSERT_EQ (runVorn2 ({ "render", "--seconds", "0.1", "--set", "FlushDepth=0.8", "--set", "FlushRateSync=2", "--set", "TimeRateSync=#0", "--state-out", "s.bin" }, dir).exitCode, 0);
     ASSERT_EQ (runVorn2 ({ "render", "--seconds", "0.1", "--state-in", "s.bin", "--state-out", "t.bin" }, dir).exitCode, 0);
 
     juce::MemoryBlock a, b;
@@ -117,7 +117,7 @@ TEST_F (CliTest, BadInputGetsOneClearLineAndWritesNothing)
         { { "render", "--set", "FlushDepth=2" }, 2, "out of range" },
         { { "render", "--set", "FlushDepth=abc" }, 2, "is not a number" },
         { { "render", "--set", "FlushOn=maybe" }, 2, "is not a switch value" },
-        { { "render", "--set", "TimeRateSync=1/3" }, 2, "is neither a choice" },
+        { { "render", "--set", "TimeRateSync=1/3" }, 2, "is not one of the choice's texts" },
         { { "render", "--set", "FlushDepth" }, 2, "--set takes ID=VALUE" },
         { { "render", "--channels", "6" }, 2, "out of range" },
         { { "render", "--block", "0" }, 2, "out of range" },
@@ -230,7 +230,6 @@ TEST_F (CliTest, BadInputFilesAreRefusedBeforeTheyAreRead)
         { "too-slow.wav", WavBytes::riff (WavBytes().format (4000).text ("data").u32 (400).zeros (400)).bytes, "has a sample rate of 4000 Hz" },
         { "huge-claim.aiff", aiffClaiming (0x80000000u, 400), "its header claims 2147483648 bytes of audio where only 408 follow" },
         { "many-comments.aiff", aiffClaiming (408, 400, true), "its 'COMT' chunk counts 65535 entries in 2 bytes" },
-        { "state-too-large.bin", juce::MemoryBlock ((size_t) (1 << 20) + 1, true), "" },
     };
     for (const auto& f : files)
         ASSERT_TRUE (dir.getChildFile (f.name).replaceWithData (f.bytes.getData(), f.bytes.getSize()));
@@ -248,7 +247,6 @@ TEST_F (CliTest, BadInputFilesAreRefusedBeforeTheyAreRead)
     cases.push_back ({ { "--state-in", "/dev/zero" }, "is not a regular file" });
     cases.push_back ({ { "--state-in", "fifo" }, "is not a regular file" });
     cases.push_back ({ { "--state-in", "folder" }, "is a folder" });
-    cases.push_back ({ { "--state-in", "state-too-large.bin" }, "is larger than 1048576 bytes" });
 
     for (const auto& c : cases)
     {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 
 namespace
@@ -150,4 +151,89 @@ TEST_F (CliWindow, ALostDisplayEndsShowWithOneLine)
         if (lines[i].startsWith ("JUCE Assertion failure in "))
             lines.remove (i);
     EXPECT_EQ (lines.joinIntoString ("\n"), "vorn2: lost the connection to the X display");
+}
+
+namespace
+{
+/** Runs vorn2 with `args` in `directory`; a run that outlasts `milliseconds` is killed and reported. */
+vorn2::test::Vorn2Run runVorn2Within (const juce::StringArray& args, const juce::File& directory, int milliseconds)
+{
+    juce::String command = "cd " + directory.getFullPathName().quoted ('\'') + " && HOME=" + directory.getFullPathName().quoted ('\'') + " "
+                         + juce::String (VORN2_EXE).quoted ('\'');
+    for (const auto& a : args)
+        command << " " << a.quoted ('\'');
+    command << " 2>&1";
+
+    vorn2::test::Vorn2Run run;
+    juce::ChildProcess child;
+    if (! child.start (juce::StringArray { "/bin/sh", "-c", command }))
+        return run;
+    if (! child.waitForProcessToFinish (milliseconds))
+    {
+        child.kill();
+        run.output = "still running after " + juce::String (milliseconds) + " ms";
+        return run;
+    }
+    run.exited = true;
+    run.exitCode = (int) child.getExitCode();
+    juce::StringArray lines;
+    lines.addLines (child.readAllProcessOutput().trim());
+    lines.removeString ("JUCE v" + juce::String (JUCE_MAJOR_VERSION) + "." + juce::String (JUCE_MINOR_VERSION) + "." + juce::String (JUCE_BUILDNUMBER));
+    lines.removeEmptyStrings();
+    run.output = lines.joinIntoString ("\n");
+    return run;
+}
+} // namespace
+
+TEST_F (CliWindow, TheScreenshotIsPngOrJpegByItsNameAndItsPlaceIsCheckedBeforeTheWindowOpens)
+{
+    OwnXServer server ("1280x1024x24");
+    ASSERT_TRUE (server.display.isNotEmpty()) << "no X server";
+    const ScopedDisplay display (server.display);
+
+    const uint8_t pngMagic[] = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n' };
+    const uint8_t jpegMagic[] = { 0xff, 0xd8, 0xff };
+    struct Written { const char* name; const uint8_t* magic; size_t magicSize; };
+    const Written written[] = {
+        { "shot.png", pngMagic, sizeof (pngMagic) },
+        { "shot.jpg", jpegMagic, sizeof (jpegMagic) },
+        { "shot.jpeg", jpegMagic, sizeof (jpegMagic) },
+        { "SHOT.JPG", jpegMagic, sizeof (jpegMagic) },
+    };
+    for (const auto& w : written)
+    {
+        SCOPED_TRACE (w.name);
+        const auto r = runVorn2Within ({ "show", "--seconds", "0.2", "--screenshot", w.name }, dir, 120000);
+        ASSERT_EQ (r.exitCode, 0) << r.output;
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (dir.getChildFile (w.name).loadFileAsData (bytes));
+        ASSERT_GT (bytes.getSize(), w.magicSize);
+        EXPECT_EQ (std::memcmp (bytes.getData(), w.magic, w.magicSize), 0);
+        const auto image = juce::ImageFileFormat::loadFrom (bytes.getData(), bytes.getSize());
+        EXPECT_TRUE (image.isValid());
+    }
+
+    // A picture that could not be kept is refused at once: were the window to open first, these runs
+    // would show it for a day.
+    ASSERT_TRUE (dir.getChildFile ("folder.png").createDirectory());
+    struct Refused { const char* name; int exitCode; juce::String message; };
+    const Refused refused[] = {
+        { "shot.gif", 2, "vorn2: --screenshot: 'shot.gif' names no picture format; write .png for PNG, or .jpg or .jpeg for JPEG" },
+        { "shot", 2, "vorn2: --screenshot: 'shot' names no picture format" },
+        { "shot.png.txt", 2, "vorn2: --screenshot: 'shot.png.txt' names no picture format" },
+        { "no/such/folder/shot.png", 1, "vorn2: cannot write '" },
+        { "folder.png", 1, "vorn2: cannot write '" },
+        { "/proc/shot.png", 1, "vorn2: cannot write '/proc/shot.png'" },
+    };
+    for (const auto& c : refused)
+    {
+        SCOPED_TRACE (c.name);
+        const auto r = runVorn2Within ({ "show", "--seconds", "86400", "--screenshot", c.name }, dir, 60000);
+        ASSERT_TRUE (r.exited) << r.output;
+        EXPECT_EQ (r.exitCode, c.exitCode) << r.output;
+        EXPECT_TRUE (r.output.startsWith (c.message)) << r.output;
+        EXPECT_FALSE (r.output.containsChar ('\n')) << r.output;
+    }
+    EXPECT_FALSE (dir.getChildFile ("no").exists());
+    EXPECT_EQ (dir.getChildFile ("folder.png").getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0) << "nothing left behind";
 }
