@@ -36,6 +36,7 @@ const char* const renderUsage =
     "  --bypass           turn the host bypass on for the whole render\n"
     "  --set ID=VALUE     set a parameter in its own units (listed below); may be repeated\n"
     "  --state-in/-out    restore/save the plug-in's state (both of its chunks) in a state file\n"
+    "How deep the pump dips at each division, tempo and rate: README.md, \"How deep the pump dips\".\n"
     "Exit codes: 0 done, 1 the render failed, 2 the command line was wrong.\n";
 
 namespace
