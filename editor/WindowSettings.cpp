@@ -1,9 +1,11 @@
 #include "WindowSettings.h"
 
+#include "FileReplacement.h"
 #include "OutsideXml.h"
 
 #include <cerrno>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace
@@ -92,7 +94,19 @@ bool WindowSettings::File::save()
         value->setAttribute (valueAttribute, values.getAllValues()[i]);
     }
 
-    if (! document.writeTo (file))
+    // Replaced as the preset store replaces a preset, in the folder's own handle: the all-users
+    // folder may be writable by other users, who could plant a link or a FIFO at any name there.
+    const auto text = document.toString().toStdString();
+    const int folder = ::open (file.getParentDirectory().getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+
+    if (folder < 0)
+        return false;
+
+    const bool replaced = FileReplacement::replace (folder, file.getFileName().toStdString(), text.data(), text.size(),
+                                                    "." + file.getFileName().toStdString() + "-save");
+    ::close (folder);
+
+    if (! replaced)
         return false;
 
     needsWriting = false;

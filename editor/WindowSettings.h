@@ -10,7 +10,8 @@
     framework's own properties files read their file by name with the framework's XML parser, which is
     not safe on hostile text, and would read it again after any check of ours; so each file here is read
     once, through one open descriptor, checked by the outside-XML reader, and only the values that
-    passed reach the framework's property set. The framework's writer saves them.
+    passed reach the framework's property set. A save replaces the file as the preset store replaces
+    a preset (`FileReplacement`), never through the framework's temporary file by path.
 
     What a file holds decides what is done with it:
     - missing: no values; written at its first save;

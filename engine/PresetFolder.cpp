@@ -1,5 +1,6 @@
 #include "PresetFolder.h"
 
+#include "FileReplacement.h"
 #include "OutsideXml.h"
 
 #include <algorithm>
@@ -7,7 +8,6 @@
 #include <climits>
 #include <cstdio>
 #include <deque>
-#include <random>
 #include <set>
 
 #include <dirent.h>
@@ -80,27 +80,6 @@ bool comesFirst (const PresetFolder::Entry& a, const PresetFolder::Entry& b)
         return ignoringCase < 0;
 
     return first.compare (second) < 0;
-}
-
-bool writeAll (int fd, const void* data, size_t size)
-{
-    const auto* bytes = static_cast<const char*> (data);
-
-    while (size > 0)
-    {
-        const auto written = ::write (fd, bytes, size);
-
-        if (written < 0 && errno == EINTR)
-            continue;
-
-        if (written <= 0)
-            return false;
-
-        bytes += written;
-        size -= static_cast<size_t> (written);
-    }
-
-    return true;
 }
 } // namespace
 
@@ -415,40 +394,7 @@ std::optional<juce::MemoryBlock> PresetFolder::readFile (const Place& place) con
 
 bool PresetFolder::replaceFile (const std::string& name, const void* data, size_t size) const
 {
-    if (! isOpen() || ! isPlainName (name))
-        return false;
-
-    // A fresh name that nothing (no file, no link) holds yet; a planted entry only costs another try.
-    std::random_device randomSource;
-    std::string temporary;
-    Descriptor file;
-
-    for (int attempt = 0; attempt < 64 && ! file.isOpen(); ++attempt)
-    {
-        char suffix[32];
-        std::snprintf (suffix, sizeof (suffix), "-%08x%08x", randomSource(), randomSource());
-        temporary = ".presetsave" + std::string (attempt == 0 ? "" : suffix) + ".tmp";
-        file = Descriptor (::openat (root.get(), temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
-
-        if (! file.isOpen() && errno != EEXIST)
-            return false;
-    }
-
-    if (! file.isOpen())
-        return false;
-
-    const bool synced = writeAll (file.get(), data, size) && ::fsync (file.get()) == 0;
-    const bool written = ::close (file.release()) == 0 && synced;
-
-    if (! written || ::renameat (root.get(), temporary.c_str(), root.get(), name.c_str()) != 0)
-    {
-        ::unlinkat (root.get(), temporary.c_str(), 0);
-        return false;
-    }
-
-    // The rename itself reaches the disk only with the folder.
-    ::fsync (root.get());
-    return true;
+    return isOpen() && isPlainName (name) && FileReplacement::replace (root.get(), name, data, size, ".presetsave");
 }
 
 bool PresetFolder::removeFile (int folderFd, const std::string& name)

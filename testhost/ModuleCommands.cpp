@@ -332,6 +332,8 @@ namespace
     std::mutex xErrorsLock;
     std::map<Display*, std::string> xErrors;   // the host's connections, with the first error not yet collected
 
+    XErrorHandler earlierXErrorHandler = nullptr;
+
     std::string describeXError (Display* display, const XErrorEvent& event)
     {
         char text[160] = {};
@@ -354,6 +356,10 @@ namespace
                 return 0;
             }
         }
+        // A handler installed before ours (a test program's, which records every error) gets the
+        // plug-in's errors.
+        if (earlierXErrorHandler != nullptr)
+            return earlierXErrorHandler (display, event);
         std::fprintf (stderr, "%s: %s (on the plug-in's connection; passed over)\n", program_invocation_short_name, text.c_str());
         return 0;
     }
@@ -369,7 +375,10 @@ namespace
         static std::once_flag installed;
         std::call_once (installed, []
         {
-            XSetErrorHandler (keepXError);
+            // Xlib answers its own handler (which ends the process) when none was set.
+            const auto earlier = XSetErrorHandler (nullptr);
+            const auto xlibOwn = XSetErrorHandler (keepXError);
+            earlierXErrorHandler = earlier == xlibOwn ? nullptr : earlier;
             XSetIOErrorHandler (lostXConnection);
         });
         const std::lock_guard<std::mutex> lock (xErrorsLock);

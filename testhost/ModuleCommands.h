@@ -73,8 +73,9 @@ namespace vorn2::testhost
         off screen as well (the Composite extension's redirection), so that the whole window can be read
         even where it is larger than the screen. From the first window on, an X error on the host's own
         connection is kept for the call that made it; one on any other connection of the process (the
-        module's) is reported in one line and passed over; a lost connection ends the process with one
-        line and exit code 1. */
+        module's) goes to the handler the process had installed before (a test program's, which
+        records it), or, where there was none, is reported in one line and passed over; a lost
+        connection ends the process with one line and exit code 1. */
     class HostWindowX11
     {
     public:

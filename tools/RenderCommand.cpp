@@ -43,6 +43,7 @@ const char* const renderUsage =
     "--state-in and --state-out name different files (a state file may be read and then saved over).\n"
     "A warning (\"vorn2: warning: ...\") keeps the render: crossovers crossed, a state the plug-in\n"
     "ignored, an integer output clipped above full scale.\n"
+    "How deep the pump dips at each division, tempo and rate: README.md, \"How deep the pump dips\".\n"
     "Exit codes: 0 done, 1 the render failed, 2 the command line was wrong.\n";
 
 namespace

@@ -1,10 +1,14 @@
 // One main for every test program that uses the framework: the framework is initialised once, with
 // a message manager, for the whole run, and the run gets a home folder of its own.
 #include <gtest/gtest.h>
-#include <juce_events/juce_events.h>
 
-#include <X11/Xlib.h>
+#include "XErrors.h"
 
+// The framework's own X connection, to collect the errors of its requests at the end of each test.
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -35,22 +39,49 @@ public:
 private:
     std::string path;
 };
-/** Passes over X protocol errors, as the framework does in an application of its own (inside a host,
-    and so here, it installs no handler). Test programs share one X server, and the framework's focus
-    handling asks about the window that has the focus, which may be another program's window that is
-    gone by then: Xlib's own handler would end the test program for that. */
-int passOverXError (Display*, XErrorEvent*) { return 0; }
+/** Fails the program (and so, under CTest, which runs each test alone, the test) when a test met X
+    errors from requests of our own; see XErrors.h. Every request the framework made before the end of
+    the test has been answered by then. */
+class OwnXErrorCheck : public testing::EmptyTestEventListener
+{
+public:
+    void OnTestStart (const testing::TestInfo&) override { before = vorn2::test::xerrors::ownErrors(); }
+
+    void OnTestEnd (const testing::TestInfo& test) override
+    {
+        if (auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating())
+            if (auto* display = windowSystem->getDisplay())
+            {
+                const juce::XWindowSystemUtilities::ScopedXLock lock;
+                XSync (display, False);
+            }
+
+        if (const auto seen = vorn2::test::xerrors::ownErrors() - before; seen > 0)
+        {
+            std::fprintf (stderr, "[  FAILED  ] %s.%s met %d X error(s) from requests of its own:\n%s", test.test_suite_name(), test.name(),
+                          seen, vorn2::test::xerrors::ownErrorText().c_str());
+            failed = true;
+        }
+    }
+
+    bool failed = false;
+
+private:
+    int before = 0;
+};
 } // namespace
 
 int main (int argc, char** argv)
 {
     testing::InitGoogleTest (&argc, argv);
     PrivateHome home;
-    XSetErrorHandler (passOverXError);
+    vorn2::test::xerrors::install();
+    auto* xErrorCheck = new OwnXErrorCheck;   // the listener list owns it
+    testing::UnitTest::GetInstance()->listeners().Append (xErrorCheck);
     int result = 0;
     {
         juce::ScopedJuceInitialiser_GUI framework;
         result = RUN_ALL_TESTS();
     }
-    return result;
+    return result != 0 || xErrorCheck->failed ? 1 : 0;
 }

@@ -3,6 +3,8 @@
 #include "EditorTestSupport.h"
 
 #include "OutsideXml.h"
+#include "PlantedEntries.h"
+#include "WindowSettings.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -149,6 +151,51 @@ TEST_F (SettingsFile, WhatIsCheckedIsWhatIsApplied)
     stop = true;
     swapper.join();
     EXPECT_GT (goodOpens, 0);
+}
+
+// The all-users folder may be writable by other users of the machine, who can plant entries at any
+// name in it before a save.
+TEST_F (SettingsFile, ASaveNeitherFollowsNorOpensWhatOthersPlantedInTheFolder)
+{
+    using Kind = PlantedEntries::Kind;
+    const std::string target = "Vorn2.settings", firstTemporary = ".Vorn2.settings-save.tmp";
+    const std::pair<const char*, std::vector<PlantedEntries::Plant>> cases[] = {
+        { "a link at the file and a FIFO at the temporary name", { { target, Kind::linkToBait }, { firstTemporary, Kind::fifo } } },
+        { "a FIFO at the file and a dangling link at the temporary name",
+          { { target, Kind::fifo }, { firstTemporary, Kind::linkToNewFileOutside } } },
+        { "a dangling link at the file and a link at the temporary name",
+          { { target, Kind::linkToNewFileOutside }, { firstTemporary, Kind::linkToBait } } },
+        // The names the framework's own temporary file would have tried.
+        { "links and FIFOs at other likely names",
+          { { target, Kind::linkToBait }, { "Vorn2_temp.settings", Kind::fifo }, { "Vorn2.settings.tmp", Kind::linkToNewFileOutside },
+            { firstTemporary, Kind::linkToBait } } },
+    };
+
+    const auto options = settingsOptions();
+
+    for (const auto& [what, plants] : cases)
+    {
+        SCOPED_TRACE (what);
+        settingsFolder.deleteRecursively();
+        const auto shared = settingsFolder.getChildFile ("shared"), outside = settingsFolder.getChildFile ("outside");
+        ASSERT_TRUE (shared.createDirectory());
+        ASSERT_TRUE (outside.createDirectory());
+
+        PlantedEntries planted (shared.getFullPathName().toStdString(), outside.getFullPathName().toStdString());
+        planted.plant (plants);
+
+        WindowSettings::File file (shared.getChildFile (target), options);
+        file.setValue ("sizeRatio", 1.25);
+        EXPECT_TRUE (planted.runWithoutBlocking ([&file] { return file.save(); }));
+
+        struct stat info {};
+        ASSERT_EQ (::lstat (shared.getChildFile (target).getFullPathName().toRawUTF8(), &info), 0);
+        EXPECT_TRUE (S_ISREG (info.st_mode));
+        const auto saved = OutsideXml::readTreeFromFile (shared.getChildFile (target));
+        ASSERT_TRUE (saved.hasType ("PROPERTIES"));
+        EXPECT_EQ (saved.getChildWithProperty ("name", "sizeRatio")["val"].toString(), "1.25");
+        planted.checkUntouched (target);
+    }
 }
 
 // Run in a child process by the test below, as a user who is not root (root reads every file).

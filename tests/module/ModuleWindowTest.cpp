@@ -17,7 +17,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <linux/futex.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 #include <thread>
 #include <vector>
@@ -114,6 +117,23 @@ struct HostWindow
         return count;
     }
 
+    /** Whether the module's window in ours is mapped (viewable) at `width` x `height`: the server has
+        mapped it, so the input sent after this reaches it, and the module sees the map before that input. */
+    bool childShownAt (int width, int height) const
+    {
+        XSync (display, False);
+        ::Window root = 0, parent = 0, *list = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree (display, window, &root, &parent, &list, &count) == 0)
+            return false;
+        const ::Window child = count == 1 ? list[0] : 0;
+        if (list != nullptr)
+            XFree (list);
+        XWindowAttributes attributes {};
+        return child != 0 && XGetWindowAttributes (display, child, &attributes) != 0 && attributes.map_state == IsViewable
+               && attributes.width == width && attributes.height == height;
+    }
+
     Display* display = nullptr;
     ::Window window = 0;
 };
@@ -130,16 +150,45 @@ std::vector<std::string> problemsBesideTheContainer (testhost::ModuleHost& host)
     return problems;
 }
 
-/** Whether the thread sleeps in the kernel (waiting on a lock, say) rather than runs. */
-bool threadIsAsleep (pid_t thread)
+/** A thread blocked in a futex wait (where every lock and condition wait of the C++ library ends up
+    when it must sleep): the futex word it waits on and how many times the thread has given up the
+    processor so far. While both stay the same the thread has not woken up in between. */
+struct FutexWait
 {
-    std::ifstream stat ("/proc/self/task/" + std::to_string (thread) + "/stat");
-    std::string line;
-    if (thread == 0 || ! std::getline (stat, line))
-        return false;
-    // The state follows the command name, which is in parentheses and may itself hold any character.
-    const auto end = line.rfind (')');
-    return end != std::string::npos && end + 2 < line.size() && (line[end + 2] == 'S' || line[end + 2] == 'D');
+    unsigned long word = 0;
+    unsigned long switches = 0;
+    bool operator== (const FutexWait& other) const { return word == other.word && switches == other.switches; }
+};
+
+std::optional<FutexWait> futexWaitOf (pid_t thread)
+{
+    if (thread == 0)
+        return std::nullopt;
+    const auto task = "/proc/self/task/" + std::to_string (thread);
+
+    // "<number> <arguments...> <stack pointer> <program counter>" while blocked in a system call.
+    std::ifstream syscallFile (task + "/syscall");
+    long number = -1;
+    std::string word, operation;
+    if (! (syscallFile >> number >> word >> operation) || number != SYS_futex)
+        return std::nullopt;
+    const auto command = std::stoul (operation, nullptr, 16) & 0x7f;   // without the private and clock flags
+    if (command != FUTEX_WAIT && command != FUTEX_WAIT_BITSET)
+        return std::nullopt;
+
+    std::ifstream status (task + "/status");
+    FutexWait wait;
+    wait.word = std::stoul (word, nullptr, 16);
+    for (std::string line; std::getline (status, line);)
+        if (line.rfind ("voluntary_ctxt_switches:", 0) == 0)
+            wait.switches = std::stoul (line.substr (line.find (':') + 1));
+    // Asked again: still in the same wait, not one that happened to be under way at the first look.
+    std::ifstream again (task + "/syscall");
+    long numberAgain = -1;
+    std::string wordAgain;
+    if (! (again >> numberAgain >> wordAgain) || numberAgain != number || wordAgain != word)
+        return std::nullopt;
+    return wait;
 }
 
 /** Waits for the condition with a time-out generous enough for sanitizer builds on a loaded machine. */
@@ -281,8 +330,7 @@ TEST_F (ModuleWindow, AKnobDraggedInTheWindowReachesTheHostAsAGesture)
         AAX_Point size {};
         ASSERT_EQ (instance.GetViewSize (size), AAX_SUCCESS);
         XResizeWindow (hostWindow.display, hostWindow.window, (unsigned) size.horz, (unsigned) size.vert);   // as a host does
-        XSync (hostWindow.display, False);
-        std::this_thread::sleep_for (std::chrono::milliseconds (300));   // let the window map and paint
+        ASSERT_TRUE (waitFor ([&] { return hostWindow.childShownAt ((int) size.horz, (int) size.vert); })) << "the window never showed";
 
         // The depth knob's centre: (101, 512) in the window's 401-wide base frame. Our window sits at the
         // root's origin (no window manager), so window and screen coordinates agree.
@@ -424,19 +472,33 @@ TEST_F (ModuleWindow, AnObjectWhoseLastTwoReferencesGoAtOnceIsDeletedOnlyUnderTh
         std::thread one (dropOne, 0), two (dropOne, 1);
 
         // The check means something only once the last release is held at the lock: one release has
-        // come back and the other thread sleeps inside its own. Both coming back is the fault itself.
+        // come back and the other thread is blocked in a futex wait inside its own (the lock is the
+        // one thing in there that waits for as long as the attaching thread holds it). Both coming
+        // back is the fault itself.
+        int heldThread = -1;
+        std::optional<FutexWait> heldWait;
         const auto heldOrDone = [&]
         {
             if (returned[0] && returned[1])
                 return true;
             for (int which : { 0, 1 })
-                if (returned[1 - which] && ! returned[which] && threadIsAsleep (threadIDs[which]))
-                    return true;
+                if (returned[1 - which] && ! returned[which])
+                    if ((heldWait = futexWaitOf (threadIDs[which])))
+                    {
+                        heldThread = which;
+                        return true;
+                    }
             return false;
         };
         ASSERT_TRUE (waitLongFor (heldOrDone)) << "the releasing threads never got to the lock";
         EXPECT_FALSE (returned[0] && returned[1]) << "the last release returned while another thread held the lock";
         EXPECT_EQ (host->LiveObjects(), before + 1) << "the object was deleted while another thread held the lock";
+        if (heldThread >= 0)
+        {
+            // It stayed in that one wait through the checks above: the wait lasts while the lock is held.
+            EXPECT_FALSE (returned[heldThread]);
+            EXPECT_EQ (futexWaitOf (threadIDs[heldThread]), heldWait) << "the release woke up while another thread held the lock";
+        }
 
         container.release();
         attaching.join();
@@ -459,37 +521,32 @@ TEST_F (ModuleWindow, ResizingTheEditorAsksTheHostForTheNewSize)
         AAX_Point size {};
         ASSERT_EQ (instance.GetViewSize (size), AAX_SUCCESS);
         XResizeWindow (hostWindow.display, hostWindow.window, (unsigned) size.horz, (unsigned) size.vert);
-        XSync (hostWindow.display, False);
-        std::this_thread::sleep_for (std::chrono::milliseconds (300));
+        ASSERT_TRUE (waitFor ([&] { return hostWindow.childShownAt ((int) size.horz, (int) size.vert); })) << "the window never showed";
 
         // Drag the editor's resize corner: smaller when the window is large, larger when it is small (the
-        // remembered scale carries over between runs), then back.
+        // remembered scale carries over between runs), then back. Each drag is one move between press and
+        // release, so the size it leads to is the one the editor reaches once it has handled that move.
         Display* d = hostWindow.display;
         const int direction = size.vert > 600.0f ? -1 : 1;
         auto drag = [&] (int fromX, int fromY, int dx, int dy)
         {
             XTestFakeMotionEvent (d, -1, fromX, fromY, CurrentTime);
             XTestFakeButtonEvent (d, 1, True, CurrentTime);
-            XFlush (d);
-            for (int step = 1; step <= 10; ++step)
-            {
-                std::this_thread::sleep_for (std::chrono::milliseconds (20));
-                XTestFakeMotionEvent (d, -1, fromX + dx * step / 10, fromY + dy * step / 10, CurrentTime);
-                XFlush (d);
-            }
-            std::this_thread::sleep_for (std::chrono::milliseconds (20));
+            XTestFakeMotionEvent (d, -1, fromX + dx, fromY + dy, CurrentTime);
             XTestFakeButtonEvent (d, 1, False, CurrentTime);
             XFlush (d);
+        };
+        // The editor asked for a size, reports it as its own and its window has it.
+        const auto settledAt = [&] (AAX_Point& now)
+        {
+            return instance.GetViewSize (now) == AAX_SUCCESS && ! container.Requests().empty() && container.Requests().back() == now
+                   && hostWindow.childShownAt ((int) now.horz, (int) now.vert);
         };
 
         const int cornerX = (int) size.horz - 4, cornerY = (int) size.vert - 4;
         drag (cornerX, cornerY, direction * 60, direction * 128);
-        ASSERT_TRUE (waitFor ([&] { return ! container.Requests().empty(); })) << "the editor never asked for a size";
-        std::this_thread::sleep_for (std::chrono::milliseconds (200));
-
         AAX_Point resized {};
-        ASSERT_EQ (instance.GetViewSize (resized), AAX_SUCCESS);
-        EXPECT_EQ (container.Requests().back(), resized);
+        ASSERT_TRUE (waitFor ([&] { return settledAt (resized) && resized != size; })) << "the editor never took a new size";
         EXPECT_NE (resized, size);
         EXPECT_NEAR (resized.horz / resized.vert, size.horz / size.vert, 0.02);   // the aspect is fixed
 

@@ -418,3 +418,13 @@ TEST_F (CliCommandLine, VersionNamesTheCommandItsBuildAndItsLibraries)
     const auto help = runVorn2 ({ "--help" }, dir);
     EXPECT_TRUE (help.output.contains ("--version")) << help.output;
 }
+
+TEST_F (CliCommandLine, RenderHelpPointsToTheReadmesPumpDipTable)
+{
+    const auto r = runVorn2 ({ "render", "--help" }, dir);
+    ASSERT_EQ (r.exitCode, 0) << r.output;
+    const auto section = r.output.fromFirstOccurrenceOf ("README.md, \"", false, false).upToFirstOccurrenceOf ("\"", false, false);
+    ASSERT_TRUE (section.isNotEmpty()) << r.output;
+    const auto readme = juce::File (VORN2_SOURCE_DIR).getChildFile ("README.md").loadFileAsString();
+    EXPECT_TRUE (readme.contains ("\n### " + section + "\n")) << "README.md has no section \"" << section << "\"";
+}
