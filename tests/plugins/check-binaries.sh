@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Each format's binary as a file: what it offers to whoever loads it and what it needs from the system.
-#   check-binaries.sh SANITIZED_WITH_STATIC_RUNTIME LV2_BINARY VST3_BINARY STANDALONE
+#   check-binaries.sh SANITIZED LV2_BINARY VST3_BINARY STANDALONE
+# SANITIZED: 0, or 1 in a build with sanitizers, or "static" where the sanitizer runtime is linked into
+# the executables.
 # - a plug-in exports exactly its format's entry points (nothing of the framework, expat or ours);
 # - the application exports nothing of its own (only what the system's libraries place in it);
 # - every library it needs resolves into the system's library folders, and expat is not one of them
 #   (it is linked in, its functions local).
 set -uo pipefail
-static_runtime=$1 lv2=$2 vst3=$3 app=$4
+sanitized=$1 lv2=$2 vst3=$3 app=$4
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
@@ -52,11 +54,13 @@ check_exports "$lv2" lv2_descriptor lv2ui_descriptor
 check_exports "$vst3" GetPluginFactory ModuleEntry ModuleExit
 
 # An executable holds copies of some data of the system's libraries (C++ type information and the
-# like), which the loader sees as its own: every such name carries the library's symbol version.
-if [[ "$static_runtime" == 1 ]]; then
+# like), which the loader sees as its own: every such name carries the library's symbol version. The
+# sanitizer runtimes' copied variables (a sanitized build) carry none.
+if [[ "$sanitized" == static ]]; then
     echo "note: the sanitizer runtime is linked into $app and exports its functions; its exports are not checked"
 else
     own=$(nm -D --defined-only --format=posix --with-symbol-versions "$app" | awk '{print $1}' | grep -v '@' || true)
+    [[ "$sanitized" == 1 ]] && own=$(grep -Ev '^__(asan|ubsan|tsan|lsan|sanitizer)_' <<<"$own" || true)
     [[ -z "$own" ]] || fail "$app exports symbols of its own:"$'\n'"$own"
 fi
 

@@ -18,7 +18,8 @@ cd "$work" || exit 1
 
 calls=open,openat,openat2,creat,mkdir,mkdirat,unlink,unlinkat,rmdir,rename,renameat,renameat2,link,linkat,symlink,symlinkat
 calls+=,truncate,chmod,fchmodat,chown,lchown,fchownat,utime,utimes,utimensat,futimesat,mknod,mknodat
-if ! strace -f -qq -y -o "$work/strace.log" -e trace="$calls" \
+# LeakSanitizer cannot run under ptrace; the build runs this step without it, leak check included.
+if ! ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" strace -f -qq -y -o "$work/strace.log" -e trace="$calls" \
         cmake -D "HELPER=$helper" -D "BINARY=$work/Vorn2.lv2/Vorn2.so" -D "HOME_DIR=$work/home" \
               -D "URI=$uri" -D "CLASS=$class" -P "$script"; then
     echo "FAIL: the Turtle step did not run to the end under strace (see $work/strace.log)"
