@@ -5,6 +5,7 @@
 # homepage that is empty (lilv shows an empty one as a file of the bundle) and no preset without a name.
 set -uo pipefail
 folder=$1 uri=$2 name=$3 maker=$4 version=$5
+folder=$(cd "$folder" && pwd) || { echo "FAIL: no folder $1"; exit 1; }   # lilv takes absolute paths only
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
