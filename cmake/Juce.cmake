@@ -47,3 +47,31 @@ target_compile_definitions(vorn2_juce
         $<$<CONFIG:Debug>:JUCE_CHECK_MEMORY_LEAKS=1>)
 
 set_target_properties(vorn2_juce PROPERTIES POSITION_INDEPENDENT_CODE ON)
+
+# The framework's device layer and audio utilities, for the standalone application only (the plug-ins
+# take their audio from a host and must not need the sound system's libraries). Compiled here with the
+# same settings as vorn2_juce, which provides every module they build on: only the two modules' own
+# sources are compiled, so no framework code is in the build twice.
+add_library(vorn2_juce_devices STATIC
+    "${JUCE_MODULES_DIR}/juce_audio_devices/juce_audio_devices.cpp"
+    "${JUCE_MODULES_DIR}/juce_audio_utils/juce_audio_utils.cpp")
+target_link_libraries(vorn2_juce_devices PUBLIC vorn2_juce)
+target_compile_definitions(vorn2_juce_devices
+    PUBLIC
+        JUCE_MODULE_AVAILABLE_juce_audio_devices=1
+        JUCE_MODULE_AVAILABLE_juce_audio_utils=1
+        JUCE_ALSA=1
+        JUCE_JACK=1)          # the JACK client library is loaded at run time when a server is chosen
+if(TARGET juce::pkgconfig_juce_audio_devices_LINUX_DEPS)
+    target_link_libraries(vorn2_juce_devices PRIVATE juce::pkgconfig_juce_audio_devices_LINUX_DEPS)
+else()
+    find_package(ALSA REQUIRED)
+    target_link_libraries(vorn2_juce_devices PRIVATE ALSA::ALSA)
+endif()
+find_path(VORN2_JACK_INCLUDE_DIR jack/jack.h)
+if(NOT VORN2_JACK_INCLUDE_DIR)
+    message(FATAL_ERROR "Vorn2: the JACK headers were not found (scripts/setup.sh installs libjack-jackd2-dev).")
+endif()
+target_include_directories(vorn2_juce_devices SYSTEM PRIVATE "${VORN2_JACK_INCLUDE_DIR}")
+target_link_libraries(vorn2_juce_devices PRIVATE ${CMAKE_DL_LIBS})
+set_target_properties(vorn2_juce_devices PROPERTIES POSITION_INDEPENDENT_CODE ON)

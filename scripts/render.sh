@@ -16,7 +16,9 @@ build=${VORN2_BUILD_DIR:-build/release}
 if [[ ! -f "$build/build.ninja" ]] || ! grep -q '^CMAKE_BUILD_TYPE:STRING=Release$' "$build/CMakeCache.txt" 2>/dev/null; then
     cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 fi
-cmake --build "$build" -j "$(nproc)" --target vorn2
+# The command-line host and every product: Vorn2.aaxdll (through vorn2), the LV2 and VST3 bundles and
+# the standalone application (in $build/plugins).
+cmake --build "$build" -j "${VORN2_JOBS:-$(nproc)}" --target vorn2 vorn2_plugins
 
 args=("$@")
 has_out=false

@@ -13,6 +13,8 @@ packages=(
     libx11-dev libxtst-dev              # the test host's own X11 window, and pointer events in window tests
     libxcomposite-dev libxdamage-dev    # screenshots of the whole window, drawn whole, larger than the screen or not
     fonts-texgyre                       # source of the embedded font
+    libasound2-dev libjack-jackd2-dev   # the standalone application's sound: ALSA, and JACK's header
+    lilv-utils strace                   # checks of the LV2 bundle, and of what its build step writes
 )
 
 missing=()

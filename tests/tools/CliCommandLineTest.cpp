@@ -213,8 +213,9 @@ TEST (CliParameterTable, TheReadmeHoldsTheTableTheParameterSetMakes)
 
 TEST_F (CliCommandLine, RenderScriptKeepsTheFolderItWasRunFrom)
 {
-    // A build folder that holds a stand-in for vorn2 that reports where it runs and what it was given,
-    // so that only the script's own handling of paths is under test.
+    // A build folder whose targets (vorn2 and vorn2_plugins) build nothing and that holds a stand-in for
+    // vorn2 that reports where it runs and what it was given, so that only the script's own handling of
+    // paths is under test.
     const auto build = dir.getChildFile ("build");
     ASSERT_TRUE (build.getChildFile ("tools").createDirectory());
     const auto ninja = juce::File ("/usr/bin/ninja");
@@ -222,7 +223,7 @@ TEST_F (CliCommandLine, RenderScriptKeepsTheFolderItWasRunFrom)
     ASSERT_TRUE (build.getChildFile ("CMakeCache.txt").replaceWithText ("CMAKE_BUILD_TYPE:STRING=Release\nCMAKE_GENERATOR:INTERNAL=Ninja\n"
                                                                          "CMAKE_PROJECT_NAME:STATIC=Vorn2\nCMAKE_MAKE_PROGRAM:FILEPATH="
                                                                          + ninja.getFullPathName() + "\n", false, false, "\n"));
-    ASSERT_TRUE (build.getChildFile ("build.ninja").replaceWithText ("build vorn2: phony\n", false, false, "\n"));
+    ASSERT_TRUE (build.getChildFile ("build.ninja").replaceWithText ("build vorn2: phony\nbuild vorn2_plugins: phony\n", false, false, "\n"));
     const auto standIn = build.getChildFile ("tools/vorn2");
     ASSERT_TRUE (standIn.replaceWithText ("#!/bin/sh\necho \"in $(pwd)\"\nfor a in \"$@\"; do echo \"arg $a\"; done\n", false, false, "\n"));
     ASSERT_TRUE (standIn.setExecutePermission (true));

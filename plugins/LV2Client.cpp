@@ -1,0 +1,78 @@
+// The framework's LV2 client, compiled unmodified, and the binary's LV2 entry point around it.
+//
+// The client's descriptor function is compiled under another name; lv2_descriptor below hands out a
+// copy of its descriptor that differs in one answer only: the framework's private extension that
+// writes the bundle's Turtle files (asked for by the framework's helper program at build time, never
+// by a host) runs with the window's settings kept in the home folder, which the build points into the
+// build tree (see TurtleSettings.h). Everything else is the client's.
+#define lv2_descriptor vorn2_framework_lv2_descriptor
+#include <juce_audio_plugin_client/juce_audio_plugin_client_LV2.cpp>
+#undef lv2_descriptor
+
+#include "TurtleSettings.h"
+
+#include <cstring>
+
+#if ! JucePlugin_Build_LV2
+ #error "This unit builds the LV2 binary only."
+#endif
+
+namespace
+{
+/** The Turtle-writing extension as the framework's helper program reads it: one function pointer. */
+struct TurtleRecall
+{
+    int (*doRecall) (const char*);
+};
+
+const TurtleRecall* frameworkTurtleRecall()
+{
+    const auto* framework = vorn2_framework_lv2_descriptor (0);
+    return framework != nullptr && framework->extension_data != nullptr
+               ? static_cast<const TurtleRecall*> (framework->extension_data (JUCE_TURTLE_RECALL_URI))
+               : nullptr;
+}
+
+int writeTurtleFiles (const char* libraryPath)
+{
+    const auto* framework = frameworkTurtleRecall();
+
+    if (framework == nullptr || framework->doRecall == nullptr)
+        return 1;
+
+    vorn2::plugins::keepWindowSettingsInHomeFolder (true);
+    const auto result = framework->doRecall (libraryPath);
+    vorn2::plugins::keepWindowSettingsInHomeFolder (false);
+    return result;
+}
+
+const void* extensionData (const char* uri)
+{
+    static const TurtleRecall turtleRecall { writeTurtleFiles };
+
+    if (uri != nullptr && std::strcmp (uri, JUCE_TURTLE_RECALL_URI) == 0)
+        return &turtleRecall;
+
+    const auto* framework = vorn2_framework_lv2_descriptor (0);
+    return framework != nullptr && framework->extension_data != nullptr ? framework->extension_data (uri) : nullptr;
+}
+} // namespace
+
+LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor (uint32_t index);
+
+LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor (uint32_t index)
+{
+    const auto* framework = vorn2_framework_lv2_descriptor (index);
+
+    if (framework == nullptr)
+        return nullptr;
+
+    static const LV2_Descriptor descriptor = [framework]
+    {
+        auto copy = *framework;
+        copy.extension_data = extensionData;
+        return copy;
+    }();
+
+    return &descriptor;
+}
