@@ -178,6 +178,7 @@ void PresetManager::setCurrentPreset (const juce::String& name, const PresetFold
     currentPlace = place;
     placeState = valueTreeState.state;
     placeName = name;
+    stepIndex = -1;
 }
 
 //==============================================================================
@@ -307,10 +308,11 @@ int PresetManager::stepPreset (bool forwards)
     // The entry whose file the current preset came from, wherever the list now has it; otherwise
     // the first entry of its name. Going by the name alone would start from the first of two
     // presets with one name, whichever of them was loaded.
-    auto index = -1;
+    const auto isCurrentEntry = [&] (int i) { return isCurrent (i) && presets[(size_t) i].place == currentPlaceNow; };
+    auto index = (! currentPlaceNow.empty() && juce::isPositiveAndBelow (stepIndex, count) && isCurrentEntry (stepIndex)) ? stepIndex : -1;
 
     for (int i = 0; index < 0 && i < count && ! currentPlaceNow.empty(); ++i)
-        if (isCurrent (i) && presets[(size_t) i].place == currentPlaceNow)
+        if (isCurrentEntry (i))
             index = i;
 
     for (int i = 0; index < 0 && i < count; ++i)
@@ -325,7 +327,11 @@ int PresetManager::stepPreset (bool forwards)
                          : (index > 0 ? index - 1 : count - 1);
 
         if (loadListedPreset (presets[(size_t) index]))
+        {
+            const juce::ScopedLock scopedLock (stateLock);
+            stepIndex = index;
             return index;
+        }
     }
 
     return -1;

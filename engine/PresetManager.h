@@ -143,6 +143,9 @@ private:
     PresetFolder::Place currentPlace;
     juce::ValueTree placeState;
     juce::String placeName;
+    /** The list index a step landed on, while its preset is current: two entries of one name may
+        lead to one file (a link beside what it points to), and a step must go on past both. */
+    int stepIndex = -1;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetManager)
 };

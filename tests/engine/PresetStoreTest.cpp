@@ -316,6 +316,19 @@ TEST_F (PresetStore, AListedPresetLoadsItsOwnFileWhateverSharesItsName)
     }
 }
 
+TEST_F (PresetStore, StepsMovePastTwoEntriesOfOneNameThatLeadToOneFile)
+{
+    // List: Same (a link in Bank to the top one), Same, z.
+    writePreset (folder.getChildFile ("Same.preset"), 0.2f);
+    writePreset (folder.getChildFile ("z.preset"), 0.4f);
+    ASSERT_TRUE (raw::makeLink (pathOf (folder), "Bank/Same.preset", "../Same.preset"));
+    auto& presets = store();
+    ASSERT_EQ (toVector (presets.getAllPresets()), (std::vector<juce::String> { "Same", "Same", "z" }));
+
+    runSteps (presets, *processor, { { true, 0, "Same", 0.2f }, { true, 1, "Same", 0.2f }, { true, 2, "z", 0.4f },
+                                     { false, 1, "Same", 0.2f }, { false, 0, "Same", 0.2f }, { false, 2, "z", 0.4f } });
+}
+
 struct PickedStepsCase
 {
     const char* picked;
