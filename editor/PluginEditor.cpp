@@ -137,6 +137,7 @@ GuipluginAudioProcessorEditor::GuipluginAudioProcessorEditor (GuipluginAudioProc
     // Presets may come and go in the folder while the window is open (another instance saves, the
     // user copies files): the menu is read again whenever it opens.
     presetBox.onMenuOpening = [this] { refreshPresetList(); };
+    presetBox.onItemPicked = [this] (int itemId) { pickPreset (presetBox.indexOfItemId (itemId)); };
     refreshPresetList();
 
     // The click actions call members at once and touch nothing of the lambda afterwards: a modal

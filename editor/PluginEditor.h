@@ -74,7 +74,9 @@ public:
 
     /** Rebuilds the preset menu from the preset folder, one level deep, in the preset store's list
         order, and shows the current preset. Runs when the window opens, whenever the menu opens,
-        after every step and after a save under a new name or a delete. */
+        after every step and after a save under a new name or a delete. The box shows the item of the
+        file the current preset came from, or, when the store does not know it, the first item of
+        the current name. */
     void refreshPresetList();
 
     /** The options of the settings file ("Vorn2", suffix "settings", common to all users). */
@@ -100,19 +102,18 @@ public:
 private:
     class SyncModeUpdater;
 
-    /** The preset box: a combo box that lets its owner bring the menu up to date just before it opens. */
+    /** The preset box: a combo box that lets its owner bring the menu up to date just before it
+        opens, and that reports every item picked from its menu, also the one already selected (the
+        framework's box reports only a change of the selection, so a pick of the item it shows, or of
+        another item with the same text, would load nothing). */
     class PresetBox : public juce::ComboBox
     {
     public:
         std::function<void()> onMenuOpening;
+        /** An item was picked from the menu; given its item ID. Its selection is left to the owner. */
+        std::function<void (int itemId)> onItemPicked;
 
-        void showPopup() override
-        {
-            if (onMenuOpening != nullptr)
-                onMenuOpening();
-
-            juce::ComboBox::showPopup();
-        }
+        void showPopup() override;
     };
 
     void applyKnobVisibility (float syncOnValue);
@@ -122,6 +123,7 @@ private:
     void deletePresetAction();
     void stepPresetAction (bool forwards);
     void showCurrentPreset();
+    void pickPreset (int itemIndex);
 
     juce::Image backgroundImage;
     GuipluginAudioProcessor& audioProcessor;

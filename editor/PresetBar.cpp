@@ -37,19 +37,79 @@ void GuipluginAudioProcessorEditor::refreshPresetList()
 
 void GuipluginAudioProcessorEditor::showCurrentPreset()
 {
-    // Selects the first item whose text is the name; an empty name shows "Default".
-    presetBox.setText (presetManagerRef.getCurrentPreset(), juce::dontSendNotification);
+    const auto name = presetManagerRef.getCurrentPreset();
+    const auto place = presetManagerRef.getCurrentPresetPlace();
+
+    // The item of the file the preset was loaded from: two sub-folders may hold presets of one name.
+    for (size_t i = 0; i < menuPresets.size() && ! place.empty(); ++i)
+    {
+        if (menuPresets[i].name == name && menuPresets[i].place == place)
+        {
+            presetBox.setSelectedItemIndex ((int) i, juce::dontSendNotification);
+            return;
+        }
+    }
+
+    // Otherwise the first item whose text is the name; an empty name shows "Default".
+    presetBox.setText (name, juce::dontSendNotification);
+}
+
+void GuipluginAudioProcessorEditor::pickPreset (int itemIndex)
+{
+    // The file of the item picked, not the last file of its name. When that file no longer loads,
+    // the menu is brought up to date and the box goes back to the preset that is loaded.
+    if (! juce::isPositiveAndBelow (itemIndex, (int) menuPresets.size()) || ! presetManagerRef.loadListedPreset (menuPresets[(size_t) itemIndex]))
+    {
+        refreshPresetList();
+        return;
+    }
+
+    presetBox.setSelectedItemIndex (itemIndex, juce::dontSendNotification);
 }
 
 void GuipluginAudioProcessorEditor::comboBoxChanged (juce::ComboBox*)
 {
-    // The file of the item picked, not the last file of its name: two sub-folders may hold presets
-    // of the same name. When that file no longer loads, the menu is brought up to date and the box
-    // goes back to the preset that is loaded.
-    const auto index = presetBox.getSelectedItemIndex();
+    // A selection made other than through the menu (the keyboard's arrow keys).
+    pickPreset (presetBox.getSelectedItemIndex());
+}
 
-    if (! juce::isPositiveAndBelow (index, (int) menuPresets.size()) || ! presetManagerRef.loadListedPreset (menuPresets[(size_t) index]))
-        refreshPresetList();
+void GuipluginAudioProcessorEditor::PresetBox::showPopup()
+{
+    if (onMenuOpening != nullptr)
+        onMenuOpening();
+
+    // As the framework's box shows its menu, with the selected item ticked, but every pick is
+    // reported, whatever the selection was.
+    auto menu = *getRootMenu();
+    const auto selectedId = getSelectedId();
+
+    for (juce::PopupMenu::MenuItemIterator items (menu, true); items.next();)
+        if (auto& item = items.getItem(); item.itemID != 0)
+            item.isTicked = item.itemID == selectedId;
+
+    if (menu.getNumItems() == 0)
+        menu.addItem (1, getTextWhenNoChoicesAvailable(), false, false);
+
+    auto& look = getLookAndFeel();
+    menu.setLookAndFeel (&look);
+
+    // The look places the menu by the box's text label, its one child.
+    auto options = juce::PopupMenu::Options().withTargetComponent (this).withMinimumWidth (getWidth()).withMaximumNumColumns (1);
+
+    for (auto* child : getChildren())
+        if (auto* text = dynamic_cast<juce::Label*> (child))
+            options = look.getOptionsForComboBoxPopupMenu (*this, *text);
+
+    menu.showMenuAsync (options, [box = juce::Component::SafePointer<PresetBox> (this)] (int itemId)
+    {
+        if (box == nullptr)
+            return;
+
+        box->hidePopup();
+
+        if (itemId != 0 && box->onItemPicked != nullptr)
+            box->onItemPicked (itemId);
+    });
 }
 
 //==============================================================================
@@ -121,13 +181,10 @@ void GuipluginAudioProcessorEditor::stepPresetAction (bool forwards)
     const auto index = forwards ? presetManagerRef.loadNextPreset() : presetManagerRef.loadPreviousPreset();
 
     // The store stepped through the folder as it is now, which may differ from the menu built
-    // earlier; the menu is rebuilt from the same listing first, so that the index names the same
-    // preset in both. The rebuild shows the store's current name; the item at the index is selected
-    // when it carries that name, which tells apart presets of the same name in different folders.
+    // earlier; the menu is rebuilt from the folder first, and the rebuild selects the item of the
+    // file the store loaded.
     refreshPresetList();
 
     if (index < 0)
         presetBox.setSelectedId (0, juce::dontSendNotification);
-    else if (presetBox.getItemText (index) == presetManagerRef.getCurrentPreset())
-        presetBox.setSelectedItemIndex (index, juce::dontSendNotification);
 }

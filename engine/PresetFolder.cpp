@@ -4,6 +4,7 @@
 #include "OutsideXml.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -18,6 +19,15 @@
 namespace
 {
 constexpr int folderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+std::atomic<unsigned long long> foldersOpenedSoFar { 0 };
+
+/** Opens the folder `name` in the open folder `folderFd` (never through a link), and counts it. */
+int openFolderIn (int folderFd, const char* name) noexcept
+{
+    foldersOpenedSoFar.fetch_add (1, std::memory_order_relaxed);
+    return ::openat (folderFd, name, folderFlags);
+}
 
 /** The identity of an open folder, so that each real folder is walked once at most. */
 using FolderId = std::pair<dev_t, ino_t>;
@@ -109,6 +119,11 @@ juce::String PresetFolder::Entry::displayName() const
 }
 
 //==============================================================================
+unsigned long long PresetFolder::foldersOpened() noexcept
+{
+    return foldersOpenedSoFar.load (std::memory_order_relaxed);
+}
+
 bool PresetFolder::isStrictUtf8 (std::string_view bytes) noexcept
 {
     const auto* text = reinterpret_cast<const unsigned char*> (bytes.data());
@@ -170,6 +185,7 @@ PresetFolder::PresetFolder (const juce::File& folder)
     if (::realpath (folder.getFullPathName().toRawUTF8(), resolved) == nullptr || ! isStrictUtf8 (resolved))
         return;
 
+    foldersOpenedSoFar.fetch_add (1, std::memory_order_relaxed);
     root = Descriptor (::open (resolved, folderFlags));
     realPath = resolved;
     prefixes = { partsOf (realPath), partsOf (folder.getFullPathName().toStdString()) };
@@ -263,6 +279,33 @@ std::optional<PresetFolder::Entry> PresetFolder::followLink (int folderFd, const
     Descriptor at;
     std::deque<std::string> pending;
 
+    // The identity of every folder on the way, from the preset folder (first) down to `at` (last),
+    // so that a ".." climbs by one folder and can tell that it reached the folder the way came down
+    // through. Above the folder the link lies in they are not known until a ".." first climbs there.
+    std::vector<std::optional<FolderId>> ids;
+
+    // Opens the folder at `place` from the preset folder by name, and learns every identity on the way.
+    const auto openFromTop = [&]
+    {
+        ids.assign (place.size() + 1, std::nullopt);
+        Descriptor folder (openFolderIn (root.get(), "."));
+
+        for (size_t level = 0; folder.isOpen(); ++level)
+        {
+            ids[level] = idOf (folder.get());
+
+            if (level == place.size())
+                return folder;
+
+            if (! isPlainName (place[level]))
+                break;
+
+            folder = Descriptor (openFolderIn (folder.get(), place[level].c_str()));
+        }
+
+        return Descriptor();
+    };
+
     // Takes the text of a link met in the folder `at` (at `place`): an absolute one counts only when it
     // names the preset folder or something in it, and then starts over from the preset folder.
     const auto follow = [&] (const std::string& text)
@@ -278,7 +321,7 @@ std::optional<PresetFolder::Entry> PresetFolder::followLink (int folderFd, const
 
             parts = std::move (*inside);
             place.clear();
-            at = openFolder ({});
+            at = openFromTop();
         }
 
         pending.insert (pending.begin(), parts.begin(), parts.end());
@@ -288,6 +331,8 @@ std::optional<PresetFolder::Entry> PresetFolder::followLink (int folderFd, const
     const auto text = readLink (folderFd, name);
     place = folderPlace();
     at = Descriptor (duplicate (folderFd));
+    ids.assign (place.size() + 1, std::nullopt);
+    ids.back() = idOf (at.get());
 
     if (! text.has_value() || ! follow (*text))
         return std::nullopt;
@@ -302,13 +347,29 @@ std::optional<PresetFolder::Entry> PresetFolder::followLink (int folderFd, const
 
         if (part == "..")
         {
-            // Never above the preset folder, and back up by the names that led here, not by ".."
-            // (which, after a link, is the parent of the link's target).
+            // Never above the preset folder. Back up to the folder that the names which led here
+            // name (after a link that is the parent of the link's target, as for the kernel): one
+            // step through the folder's own "..", checked to be that folder, so that a way that
+            // climbs costs no more than one that descends. A folder moved meanwhile ends the way.
             if (place.empty())
                 return std::nullopt;
 
             place.pop_back();
-            at = openFolder (place);
+            ids.pop_back();
+
+            if (ids.back().has_value())
+            {
+                Descriptor up (openFolderIn (at.get(), ".."));
+
+                if (idOf (up.get()) != ids.back())
+                    return std::nullopt;
+
+                at = std::move (up);
+            }
+            else
+            {
+                at = openFromTop();
+            }
 
             if (! at.isOpen())
                 return std::nullopt;
@@ -316,9 +377,27 @@ std::optional<PresetFolder::Entry> PresetFolder::followLink (int folderFd, const
             continue;
         }
 
+        if (! isStrictUtf8 (part))
+            return std::nullopt;
+
+        // Most steps are real folders: one is opened at once (the kernel follows no link there), and
+        // only what does not open as a folder is looked at more closely.
+        if (Descriptor inner (openFolderIn (at.get(), part.c_str())); inner.isOpen())
+        {
+            const auto innerId = idOf (inner.get());
+
+            if (! innerId.has_value())
+                return std::nullopt;
+
+            at = std::move (inner);
+            place.push_back (part);
+            ids.push_back (innerId);
+            continue;
+        }
+
         struct stat info {};
 
-        if (! isStrictUtf8 (part) || ::fstatat (at.get(), part.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        if (::fstatat (at.get(), part.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
             return std::nullopt;
 
         if (S_ISLNK (info.st_mode))
@@ -328,18 +407,6 @@ std::optional<PresetFolder::Entry> PresetFolder::followLink (int folderFd, const
             if (--linksLeft < 0 || ! next.has_value() || ! follow (*next))
                 return std::nullopt;
 
-            continue;
-        }
-
-        if (S_ISDIR (info.st_mode))
-        {
-            Descriptor inner (::openat (at.get(), part.c_str(), folderFlags));
-
-            if (! inner.isOpen())
-                return std::nullopt;
-
-            at = std::move (inner);
-            place.push_back (part);
             continue;
         }
 
@@ -356,14 +423,14 @@ std::optional<PresetFolder::Entry> PresetFolder::followLink (int folderFd, const
 
 PresetFolder::Descriptor PresetFolder::openFolder (const Place& place) const
 {
-    Descriptor at (::openat (root.get(), ".", folderFlags));
+    Descriptor at (openFolderIn (root.get(), "."));
 
     for (const auto& part : place)
     {
         if (! at.isOpen() || ! isPlainName (part))
             return Descriptor();
 
-        at = Descriptor (::openat (at.get(), part.c_str(), folderFlags));
+        at = Descriptor (openFolderIn (at.get(), part.c_str()));
     }
 
     return at;
@@ -415,7 +482,7 @@ std::optional<PresetFolder::Found> PresetFolder::findLast (const std::function<b
         size_t next = 0;
     };
 
-    Descriptor current (::openat (root.get(), ".", folderFlags));
+    Descriptor current (openFolderIn (root.get(), "."));
     const auto rootId = idOf (current.get());
 
     if (! rootId.has_value())
@@ -459,7 +526,7 @@ std::optional<PresetFolder::Found> PresetFolder::findLast (const std::function<b
                 break;
 
             // Back up to the folder above: through ".." from a real sub-folder, by its place after a link.
-            current = cameByLink ? openFolder (placeOfTop()) : Descriptor (::openat (current.get(), "..", folderFlags));
+            current = cameByLink ? openFolder (placeOfTop()) : Descriptor (openFolderIn (current.get(), ".."));
 
             // A folder moved during the walk: stop rather than walk somewhere else.
             if (idOf (current.get()) != levels.back().id)
@@ -473,13 +540,13 @@ std::optional<PresetFolder::Found> PresetFolder::findLast (const std::function<b
         if (! entry.isFolder)
         {
             if (matches (entry))
-                found = Found { Descriptor (duplicate (current.get())), entry };
+                found = Found { Descriptor (duplicate (current.get())), entry, placeOf (entry, placeOfTop()) };
 
             continue;
         }
 
         auto inner = entry.linkTarget.has_value() ? openFolder (*entry.linkTarget)
-                                                  : Descriptor (::openat (current.get(), entry.name.c_str(), folderFlags));
+                                                  : Descriptor (openFolderIn (current.get(), entry.name.c_str()));
         const auto innerId = idOf (inner.get());
 
         if (! innerId.has_value() || ! walked.insert (*innerId).second)

@@ -16,7 +16,8 @@
     its real location; the folder itself may be a link) and everything below it is opened, read,
     written and removed relative to the descriptor of the folder it lies in, with the kernel never
     following a link. Links are read and followed here instead, one name at a time, and only as far as
-    they stay inside the folder. A name that is not strictly valid UTF-8 is passed over before any
+    they stay inside the folder; a ".." in a link climbs one folder from where the way stands, so a
+    link costs in proportion to the way it walks. A name that is not strictly valid UTF-8 is passed over before any
     framework string or path is made from it, because the framework's UTF-8 conversion overruns its
     buffer on such bytes. */
 class PresetFolder
@@ -97,11 +98,12 @@ public:
     /** Removes the entry `name` (a file or a link, never what it leads to) from the open folder `folderFd`. */
     static bool removeFile (int folderFd, const std::string& name);
 
-    /** What `findLast` found: the entry and the open folder it lies in. */
+    /** What `findLast` found: the entry, the open folder it lies in, and where it is (`placeOf`). */
     struct Found
     {
         Descriptor folder;
         Entry entry;
+        Place place;
     };
 
     /** Walks everything below the preset folder depth-first, each folder in list order, entering a
@@ -109,6 +111,11 @@ public:
         folder is walked once at most, so links that lead back up cannot make the walk go round; it
         keeps one folder open at a time and its own stack, so no depth of folders exhausts either. */
     std::optional<Found> findLast (const std::function<bool (const Entry&)>& matches) const;
+
+    /** How many folders the preset folder's walks have opened in this process so far (each open of
+        a folder by name counts, the preset folder's own included): what a walk costs, for tests and
+        benchmarks to weigh against the length of the ways it walks. */
+    static unsigned long long foldersOpened() noexcept;
 
     /** True when `bytes` are UTF-8 in the strict sense: no overlong forms, no surrogates, nothing
         above U+10FFFF and no zero byte. */

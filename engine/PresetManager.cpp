@@ -161,11 +161,24 @@ juce::String PresetManager::getCurrentPreset() const
     return valueTreeState.state.getProperty (presetNameProperty).toString();
 }
 
-void PresetManager::setCurrentPreset (const juce::String& name)
+PresetFolder::Place PresetManager::getCurrentPresetPlace() const
+{
+    const juce::ScopedLock scopedLock (stateLock);
+
+    if (placeState != valueTreeState.state || getCurrentPreset() != placeName)
+        return {};
+
+    return currentPlace;
+}
+
+void PresetManager::setCurrentPreset (const juce::String& name, const PresetFolder::Place& place)
 {
     const juce::ScopedLock scopedLock (stateLock);
     valueTreeState.state.setProperty (presetNameProperty, name, nullptr);
-    lastStepIndex = -1;
+    currentPlace = place;
+    placeState = valueTreeState.state;
+    placeName = name;
+    stepIndex = -1;
 }
 
 //==============================================================================
@@ -206,7 +219,7 @@ bool PresetManager::savePreset (const juce::String& name)
     if (! folder.replaceFile (target, text.getData(), text.getDataSize()))
         return false;
 
-    setCurrentPreset (name);
+    setCurrentPreset (name, { target });
     return true;
 }
 
@@ -226,9 +239,7 @@ void PresetManager::deletePreset (const juce::String& name)
     const juce::ScopedLock scopedLock (stateLock);
 
     if (getCurrentPreset().equalsIgnoreCase (name))
-        setCurrentPreset ({});
-
-    lastStepIndex = -1;
+        setCurrentPreset ({}, {});
 }
 
 void PresetManager::loadPreset (const juce::String& name)
@@ -242,7 +253,7 @@ void PresetManager::loadPreset (const juce::String& name)
     if (! match.has_value())
         return;
 
-    applyPreset (treeOf (readFound (folder, *match)), name);
+    applyPreset (treeOf (readFound (folder, *match)), name, match->place);
 }
 
 bool PresetManager::loadListedPreset (const ListingEntry& preset)
@@ -251,10 +262,10 @@ bool PresetManager::loadListedPreset (const ListingEntry& preset)
         return false;
 
     const PresetFolder folder (presetFolder);
-    return applyPreset (treeOf (folder.readFile (preset.place)), preset.name);
+    return applyPreset (treeOf (folder.readFile (preset.place)), preset.name, preset.place);
 }
 
-bool PresetManager::applyPreset (juce::ValueTree tree, const juce::String& name)
+bool PresetManager::applyPreset (juce::ValueTree tree, const juce::String& name, const PresetFolder::Place& place)
 {
     if (! tree.isValid())
         return false;
@@ -266,7 +277,7 @@ bool PresetManager::applyPreset (juce::ValueTree tree, const juce::String& name)
     if (! ParameterState::replaceFromOutside (valueTreeState, tree))
         return false;
 
-    setCurrentPreset (name);
+    setCurrentPreset (name, place);
     return true;
 }
 
@@ -290,12 +301,19 @@ int PresetManager::stepPreset (bool forwards)
         return -1;
 
     const auto current = getCurrentPreset();
+    const auto currentPlaceNow = getCurrentPresetPlace();
     const auto count = static_cast<int> (presets.size());
     const auto isCurrent = [&] (int i) { return presets[(size_t) i].name == current; };
 
-    // Where the last step left off, if the current preset is still that entry; otherwise its first
-    // entry. Going by the first entry alone would bounce back whenever a name repeats.
-    auto index = (juce::isPositiveAndBelow (lastStepIndex, count) && isCurrent (lastStepIndex)) ? lastStepIndex : -1;
+    // The entry whose file the current preset came from, wherever the list now has it; otherwise
+    // the first entry of its name. Going by the name alone would start from the first of two
+    // presets with one name, whichever of them was loaded.
+    const auto isCurrentEntry = [&] (int i) { return isCurrent (i) && presets[(size_t) i].place == currentPlaceNow; };
+    auto index = (! currentPlaceNow.empty() && juce::isPositiveAndBelow (stepIndex, count) && isCurrentEntry (stepIndex)) ? stepIndex : -1;
+
+    for (int i = 0; index < 0 && i < count && ! currentPlaceNow.empty(); ++i)
+        if (isCurrentEntry (i))
+            index = i;
 
     for (int i = 0; index < 0 && i < count; ++i)
         if (isCurrent (i))
@@ -310,7 +328,8 @@ int PresetManager::stepPreset (bool forwards)
 
         if (loadListedPreset (presets[(size_t) index]))
         {
-            lastStepIndex = index;
+            const juce::ScopedLock scopedLock (stateLock);
+            stepIndex = index;
             return index;
         }
     }

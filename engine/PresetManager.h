@@ -85,8 +85,9 @@ public:
     bool loadListedPreset (const ListingEntry& preset);
 
     /** Loads the entry after (before) the current preset in `getAllPresets`, wrapping at the ends, and
-        returns its index in that list, or -1 when there are no presets. When the current preset is
-        not in the list, the first (last) entry is loaded. Repeated names are each visited in turn, and
+        returns its index in that list, or -1 when there are no presets. The current preset is the
+        entry at `getCurrentPresetPlace` when that entry carries the current name, else the first
+        entry of that name; when the current preset is not in the list, the first (last) entry is loaded. Repeated names are each visited in turn, and
         each entry's own file is loaded. An entry that does not load is passed over, at most once round
         the list; when none loads, nothing changes and the answer is -1. */
     int loadNextPreset();
@@ -98,6 +99,12 @@ public:
 
     /** The current preset's name: "presetName" of the tree, empty when the tree has none. */
     juce::String getCurrentPreset() const;
+
+    /** Where the current preset's file lies (as `ListingEntry::place` names it): the file that the
+        last load, step, pick or save of this store used, so that of two presets with one name the
+        one loaded can be told. Empty when the current preset came from nowhere this store knows of
+        (a fresh store, a host restore, a delete, a name changed in the tree by other means). */
+    PresetFolder::Place getCurrentPresetPlace() const;
 
     //==============================================================================
     /** The preset folder one level deep, in list order: its preset files and its sub-folders (each
@@ -124,16 +131,21 @@ public:
 
 private:
     int stepPreset (bool forwards);
-    bool applyPreset (juce::ValueTree tree, const juce::String& name);
-    void setCurrentPreset (const juce::String& name);
+    bool applyPreset (juce::ValueTree tree, const juce::String& name, const PresetFolder::Place& place);
+    void setCurrentPreset (const juce::String& name, const PresetFolder::Place& place);
 
     juce::AudioProcessorValueTreeState& valueTreeState;
     juce::CriticalSection& stateLock;
     const juce::File presetFolder;
 
-    /** The list index that the last step landed on, so that stepping moves on past an entry whose
-        name repeats in the list; -1 after any other change of the current preset. */
-    int lastStepIndex = -1;
+    /** The file the current preset came from, valid while the tree's state is still `placeState`
+        and still carries the name `placeName` (a host restore replaces the state). */
+    PresetFolder::Place currentPlace;
+    juce::ValueTree placeState;
+    juce::String placeName;
+    /** The list index a step landed on, while its preset is current: two entries of one name may
+        lead to one file (a link beside what it points to), and a step must go on past both. */
+    int stepIndex = -1;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetManager)
 };

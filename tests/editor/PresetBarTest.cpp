@@ -149,11 +149,71 @@ protected:
             pumpMessages (30);
     }
 
+    /** Selects the item of that text as the keyboard's arrow keys do, without opening the menu. */
     void pick (const juce::String& name)
     {
         const auto index = boxItems().indexOf (name);
         ASSERT_GE (index, 0) << name;
         presetBox().setSelectedItemIndex (index, juce::sendNotificationSync);
+    }
+
+    /** The menu windows on the screen, the box's own menu first and an open sub-menu after it. */
+    static std::vector<juce::Component*> menuWindows()
+    {
+        std::vector<juce::Component*> windows;
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* window = desktop.getComponent (i); window->isVisible())
+                if (auto* handler = window->getAccessibilityHandler(); handler != nullptr && handler->getRole() == juce::AccessibilityRole::popupMenu)
+                    windows.push_back (window);
+        return windows;
+    }
+
+    /** Presses the mouse on the box and lets it go, as the user opens the menu; waits for the menu. */
+    void openMenuWithTheMouse()
+    {
+        auto& box = presetBox();
+        const auto mouse = juce::Desktop::getInstance().getMainMouseSource();
+        const auto centre = box.getLocalBounds().getCentre().toFloat();
+        const auto event = [&] (juce::ModifierKeys buttons)
+        {
+            const auto now = juce::Time::getCurrentTime();
+            return juce::MouseEvent (mouse, centre, buttons, juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f,
+                                     &box, &box, now, centre, now, 1, false);
+        };
+        box.mouseDown (event (juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier)));
+        box.mouseUp (event (juce::ModifierKeys()));
+        ASSERT_TRUE (runUntil ([] { return ! menuWindows().empty(); })) << "no menu came up";
+    }
+
+    /** Opens the menu as the user does and picks the item along `path` (a sub-menu's title, then an
+        item's text), the `occurrence`-th of that text in its menu; waits until the box has heard of it. */
+    void pickFromMenu (const juce::StringArray& path, int occurrence = 0)
+    {
+        openMenuWithTheMouse();
+
+        for (int level = 0; level < path.size(); ++level)
+        {
+            ASSERT_TRUE (runUntil ([level] { return (int) menuWindows().size() > level; })) << "no menu for " << path[level];
+            juce::AccessibilityHandler* item = nullptr;
+            int seen = 0;
+            for (auto* c : menuWindows()[(size_t) level]->getChildren())
+                if (auto* handler = c->getAccessibilityHandler(); handler != nullptr && handler->getTitle() == path[level])
+                    if (seen++ == (level == path.size() - 1 ? occurrence : 0))
+                        item = handler;
+            ASSERT_NE (item, nullptr) << "the menu has no item " << path[level];
+            ASSERT_TRUE (item->getActions().invoke (juce::AccessibilityActionType::press)) << path[level];
+        }
+
+        ASSERT_TRUE (runUntil ([this] { return menuWindows().empty() && ! presetBox().isPopupActive(); })) << "the menu stayed open";
+    }
+
+    /** Opens the menu and dismisses it, which rebuilds the menu from the folder. */
+    void openAndDismissTheMenu()
+    {
+        openMenuWithTheMouse();
+        juce::PopupMenu::dismissAllActiveMenus();
+        ASSERT_TRUE (runUntil ([this] { return menuWindows().empty() && ! presetBox().isPopupActive(); }));
     }
 };
 } // namespace
@@ -333,20 +393,89 @@ TEST_F (PresetBar, StepsToTheRightOneOfTwoPresetsOfTheSameNameAfterAnOutsideChan
     }
 }
 
-TEST_F (PresetBar, PickingOneOfTwoPresetsOfTheSameNameLoadsThatOne)
+struct MenuPick
 {
-    writePreset ("X/Same.preset", 0.1f);
-    writePreset ("Y/Same.preset", 0.2f);
-    openEditor();
-    ASSERT_EQ (boxItems(), juce::StringArray ({ "Same", "Same" }));
+    juce::StringArray path;
+    int occurrence;
+    float depth;  // of the file that the pick must load
+    int index;    // of the item the box must show
+};
 
-    for (const auto& [index, depth] : { std::pair { 0, 0.1f }, std::pair { 1, 0.2f }, std::pair { 0, 0.1f } })
+TEST_F (PresetBar, EveryPickFromTheMenuLoadsThatItemsOwnFileAndShowsThatItem)
+{
+    writePreset ("A/Same.preset", 0.1f);
+    writePreset ("B/Same.preset", 0.2f);
+    writePreset ("Same.preset", 0.3f);
+    openEditor();
+    ASSERT_EQ (boxItems(), juce::StringArray ({ "Same", "Same", "Same" }));
+
+    // With B's (or the top one's) loaded, the first item of the name is not the one shown: picking
+    // A's must still load it; so must picking again the item that is shown, after a change.
+    const MenuPick picks[] = {
+        { { "B", "Same" }, 0, 0.2f, 1 },
+        { { "A", "Same" }, 0, 0.1f, 0 },
+        { { "A", "Same" }, 0, 0.1f, 0 },
+        { { "Same" }, 0, 0.3f, 2 },
+        { { "A", "Same" }, 0, 0.1f, 0 },
+        { { "B", "Same" }, 0, 0.2f, 1 },
+        { { "B", "Same" }, 0, 0.2f, 1 },
+    };
+
+    for (const auto& p : picks)
     {
-        SCOPED_TRACE (index);
-        presetBox().setSelectedItemIndex (index, juce::sendNotificationSync);
-        EXPECT_FLOAT_EQ (parameterValue (getProcessor(), "FlushDepth"), depth);
-        EXPECT_EQ (presetBox().getSelectedItemIndex(), index);
+        SCOPED_TRACE (p.path.joinIntoString ("/"));
+        setParameter (getProcessor(), "FlushDepth", 0.9f);
+        pickFromMenu (p.path, p.occurrence);
+        EXPECT_FLOAT_EQ (parameterValue (getProcessor(), "FlushDepth"), p.depth);
         EXPECT_EQ (store().getCurrentPreset(), "Same");
+        EXPECT_EQ (presetBox().getSelectedItemIndex(), p.index);
+        EXPECT_EQ (presetBox().getText(), "Same");
+
+        // Opening the menu again rebuilds it and still shows the item that was loaded.
+        openAndDismissTheMenu();
+        EXPECT_EQ (presetBox().getSelectedItemIndex(), p.index);
+        EXPECT_FLOAT_EQ (parameterValue (getProcessor(), "FlushDepth"), p.depth) << "opening the menu loads nothing";
+    }
+
+    // A window opened afterwards shows the item of the preset loaded, too.
+    closeEditor();
+    openEditor();
+    EXPECT_EQ (presetBox().getSelectedItemIndex(), 1);
+}
+
+struct PickThenStepCase
+{
+    juce::StringArray path;
+    const char* button;
+    int index;
+    float depth;
+    const char* name;
+};
+
+TEST_F (PresetBar, StepsGoOnFromTheItemPickedFromTheMenu)
+{
+    writePreset ("a.preset", 0.1f);
+    writePreset ("Same.preset", 0.2f);
+    writePreset ("sub/Same.preset", 0.3f);
+    writePreset ("sub/z.preset", 0.4f);
+    openEditor();
+    ASSERT_EQ (boxItems(), juce::StringArray ({ "a", "Same", "Same", "z" }));
+
+    const PickThenStepCase cases[] = {
+        { { "sub", "Same" }, "Next Preset Button", 3, 0.4f, "z" },
+        { { "sub", "Same" }, "Previous Preset Button", 1, 0.2f, "Same" },
+        { { "Same" }, "Next Preset Button", 2, 0.3f, "Same" },
+        { { "Same" }, "Previous Preset Button", 0, 0.1f, "a" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.path.joinIntoString ("/") + " then " + c.button);
+        pickFromMenu (c.path);
+        click (c.button);
+        EXPECT_EQ (presetBox().getSelectedItemIndex(), c.index);
+        EXPECT_EQ (store().getCurrentPreset(), c.name);
+        EXPECT_FLOAT_EQ (parameterValue (getProcessor(), "FlushDepth"), c.depth);
     }
 }
 

@@ -316,6 +316,84 @@ TEST_F (PresetStore, AListedPresetLoadsItsOwnFileWhateverSharesItsName)
     }
 }
 
+TEST_F (PresetStore, StepsMovePastTwoEntriesOfOneNameThatLeadToOneFile)
+{
+    // List: Same (a link in Bank to the top one), Same, z.
+    writePreset (folder.getChildFile ("Same.preset"), 0.2f);
+    writePreset (folder.getChildFile ("z.preset"), 0.4f);
+    ASSERT_TRUE (raw::makeLink (pathOf (folder), "Bank/Same.preset", "../Same.preset"));
+    auto& presets = store();
+    ASSERT_EQ (toVector (presets.getAllPresets()), (std::vector<juce::String> { "Same", "Same", "z" }));
+
+    runSteps (presets, *processor, { { true, 0, "Same", 0.2f }, { true, 1, "Same", 0.2f }, { true, 2, "z", 0.4f },
+                                     { false, 1, "Same", 0.2f }, { false, 0, "Same", 0.2f }, { false, 2, "z", 0.4f } });
+}
+
+struct PickedStepsCase
+{
+    const char* picked;
+    Step next, previous;
+};
+
+TEST_F (PresetStore, StepsStartFromTheEntryThatWasLoadedNotTheFirstOfItsName)
+{
+    writePreset (folder.getChildFile ("a.preset"), 0.1f);
+    writePreset (folder.getChildFile ("Same.preset"), 0.2f);
+    writePreset (folder.getChildFile ("sub/Same.preset"), 0.3f);
+    writePreset (folder.getChildFile ("sub/z.preset"), 0.4f);
+    auto& presets = store();
+    ASSERT_EQ (toVector (presets.getAllPresets()), (std::vector<juce::String> { "a", "Same", "Same", "z" }));
+    const auto listing = presets.getPresetListing();
+    ASSERT_EQ (listing.size(), 3u);
+    ASSERT_EQ (listing[2].presets.size(), 2u);
+    const std::map<std::string, PresetManager::ListingEntry> entries { { "Same", listing[1] }, { "sub/Same", listing[2].presets[0] } };
+    EXPECT_TRUE (presets.getCurrentPresetPlace().empty()) << "nothing loaded yet";
+
+    const PickedStepsCase cases[] = {
+        { "sub/Same", { true, 3, "z", 0.4f }, { false, 1, "Same", 0.2f } },
+        { "Same", { true, 2, "Same", 0.3f }, { false, 0, "a", 0.1f } },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto& picked = entries.at (c.picked);
+
+        for (const auto& step : { c.next, c.previous })
+        {
+            SCOPED_TRACE (std::string (c.picked) + (step.forwards ? ", then next" : ", then previous"));
+            ASSERT_TRUE (presets.loadListedPreset (picked));
+            EXPECT_EQ (presets.getCurrentPresetPlace(), picked.place);
+            runSteps (presets, *processor, { step });
+        }
+    }
+
+    // A load by name steps on from the file it loaded: the last of that name.
+    presets.loadPreset ("Same");
+    EXPECT_NEAR (depth(), 0.3f, 1e-5);
+    EXPECT_EQ (presets.getCurrentPresetPlace(), entries.at ("sub/Same").place);
+    runSteps (presets, *processor, { { true, 3, "z", 0.4f } });
+
+    // A save steps on from the file it wrote.
+    ASSERT_TRUE (presets.savePreset ("Same"));
+    EXPECT_EQ (presets.getCurrentPresetPlace(), entries.at ("Same").place);
+    runSteps (presets, *processor, { { true, 2, "Same", 0.3f } });
+
+    // A host restore brings a state whose file the store does not know, even with the same name:
+    // steps start from the first entry of that name.
+    juce::MemoryBlock blob;
+    processor->getStateInformation (blob);
+    processor->setStateInformation (blob.getData(), static_cast<int> (blob.getSize()));
+    EXPECT_EQ (presets.getCurrentPreset(), "Same");
+    EXPECT_TRUE (presets.getCurrentPresetPlace().empty());
+    runSteps (presets, *processor, { { true, 2, "Same", 0.3f } });
+
+    // So does a name changed in the tree by other means.
+    ASSERT_TRUE (presets.loadListedPreset (entries.at ("sub/Same")));
+    processor->getValueTreeState().state.setProperty ("presetName", "a", nullptr);
+    EXPECT_TRUE (presets.getCurrentPresetPlace().empty());
+    runSteps (presets, *processor, { { true, 1, "Same", 0.4f } }); // the save above wrote z's values
+}
+
 struct RefusedContentCase
 {
     const char* what;
@@ -933,6 +1011,90 @@ TEST_F (PresetStore, TheWalkStaysInsideTheFolderAndTakesAnyDepth)
     presets.deletePreset ("Bottom");
     EXPECT_EQ (snapshot (folder).count (deepest + "Bottom.preset"), 0u);
     EXPECT_EQ (snapshot (folder).count (deepest + "Again.preset"), 1u);
+}
+
+struct ClimbingLinksCase
+{
+    const char* what;
+    int depth;   // how many folders each link goes down, and then back up with ".."
+    int links;
+    bool chained; // each link leads to the next link, the last to the preset; else each leads to the preset
+};
+
+/** Lays out `c` with `depth` folders in `folder`: one chain of folders "d/d/...", the preset
+    "Target.preset" at the top, and the links "Link1.preset", "Link2.preset"... whose text goes down
+    the chain and climbs back with "..". */
+void layOutClimbingLinks (const juce::File& folder, const ClimbingLinksCase& c, int depth)
+{
+    std::string down, up;
+    for (int i = 0; i < depth; ++i)
+        down += "d/", up += "../";
+    ASSERT_TRUE (raw::makeFolder (pathOf (folder), down));
+    writePreset (folder.getChildFile ("Target.preset"), 0.25f);
+
+    for (int i = 1; i <= c.links; ++i)
+    {
+        const auto to = c.chained && i < c.links ? "Link" + std::to_string (i + 1) + ".preset" : std::string ("Target.preset");
+        ASSERT_LT ((down + up + to).size(), (size_t) PATH_MAX);
+        ASSERT_TRUE (raw::makeLink (pathOf (folder), "Link" + std::to_string (i) + ".preset", down + up + to));
+    }
+}
+
+// Links whose text goes far down and climbs back with ".." cost in proportion to the way they walk:
+// the folders the store opens grow with the depth as a line, not as its square (where every ".."
+// reopened the way from the top, these layouts took minutes). Counted, not timed; the time is in
+// bench/OutsideDataBenchmark.cpp.
+TEST_F (PresetStore, LinksThatClimbBackWithDotDotCostInProportionToTheirWay)
+{
+    const ClimbingLinksCase cases[] = {
+        { "3 links 800 folders down and back up", 800, 3, false },
+        { "5 links in a row through 600 folders", 600, 5, true },
+    };
+
+    // Folders opened while a processor is built (its load of "default" walks the whole folder), the
+    // presets are listed, one is loaded by name and the store steps forwards and back.
+    const auto foldersOpenedToListLoadAndStep = [this] (const ClimbingLinksCase& c)
+    {
+        const auto before = PresetFolder::foldersOpened();
+        auto& presets = store();
+
+        std::vector<juce::String> expected;
+        for (int i = 1; i <= c.links; ++i)
+            expected.push_back ("Link" + juce::String (i));
+        expected.push_back ("Target");
+        EXPECT_EQ (toVector (presets.getAllPresets()), expected);
+
+        presets.loadPreset ("Link1");
+        EXPECT_EQ (presets.getCurrentPreset(), "Link1");
+        EXPECT_NEAR (depth(), 0.25f, 1e-5);
+
+        for (const auto& [forwards, index] : { std::pair { true, 1 }, std::pair { false, 0 } })
+        {
+            setParameter (*processor, "FlushDepth", 0.5f);
+            EXPECT_EQ (forwards ? presets.loadNextPreset() : presets.loadPreviousPreset(), index);
+            EXPECT_NEAR (depth(), 0.25f, 1e-5) << "the link leads to the preset";
+        }
+
+        return PresetFolder::foldersOpened() - before;
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        processor.reset();
+        raw::removeTree (pathOf (folder));
+        ASSERT_TRUE (folder.createDirectory());
+        layOutClimbingLinks (folder, c, c.depth);
+        const auto opened = foldersOpenedToListLoadAndStep (c);
+
+        // Each pass over the folder (the default load's walk, the listing, the load by name and one
+        // listing per step) follows every link's way once, and walks the chain of folders itself down
+        // and back up: one folder opened per step at most. Were every ".." to reopen the way from the
+        // top, it would cost about half the depth in folders each.
+        const auto waySteps = (unsigned long long) (2 * c.depth * (c.chained ? c.links * (c.links + 1) / 2 : c.links));
+        const auto passes = 5ull;
+        EXPECT_LE (opened, (waySteps + 2ull * (unsigned long long) c.depth) * passes);
+    }
 }
 
 //==============================================================================
