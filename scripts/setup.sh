@@ -13,6 +13,8 @@ packages=(
     libx11-dev libxtst-dev              # the test host's own X11 window, and pointer events in window tests
     libxcomposite-dev libxdamage-dev    # screenshots of the whole window, drawn whole, larger than the screen or not
     fonts-texgyre                       # source of the embedded font
+    libsndfile1-dev                     # vorn2 render's audio file input and output
+    sox libsox-fmt-all opus-tools       # the render tests read every output back as sox users do
 )
 
 missing=()
