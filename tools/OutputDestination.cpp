@@ -100,6 +100,8 @@ OutputDestination::OutputDestination (StandardOutput) : shownName ("standard out
     struct stat info {};
     if (::fstat (STDOUT_FILENO, &info) != 0)
         fail (std::strerror (errno));
+    if (::isatty (STDOUT_FILENO))
+        fail ("it is a terminal; pipe it into a program or give --out FILE");
 
     // A pipe gets a description of its own that does not wait, so that a reader that stops reading
     // cannot hold the command past an interrupt; the one the shell handed over stays as it was.

@@ -19,7 +19,7 @@ namespace vorn2::cli
     - A character device or a FIFO is written straight into, as sox and ffmpeg do (opening a FIFO waits
       for its reader; the wait ends when the command is interrupted).
     - Anything else (a folder, a block device, a socket) is refused.
-    - Standard output is written straight into, whatever it is.
+    - Standard output is written straight into, whatever it is but a terminal.
 
     Waits on a FIFO or a pipe end when the command is interrupted (Interrupted is thrown). Every failure
     throws RunError with one line naming the path; a reader that goes away is one of them. */

@@ -73,8 +73,8 @@ public:
         return true;
     }
 
-    /** Sends the signal, waits for the end and reads what was shown after it; answers the exit code
-        (-1: ended by a signal). */
+    /** Sends the signal (0: none, only waits), waits for the end and reads what was shown after it;
+        answers the exit code (-1: ended by a signal). */
     int stopWith (int signal)
     {
         ::kill (child, signal);
@@ -162,4 +162,12 @@ TEST_F (Vorn2CommandTest, ASignalEndsAWaitOnAnInputThatSendsNothing)
     EXPECT_TRUE (run.shown.contains ("vorn2: interrupted by SIGINT")) << run.shown;
     EXPECT_FALSE (dir.getChildFile ("x.wav").exists());
     ::close (writer);
+}
+
+TEST_F (Vorn2CommandTest, AudioIsNotWrittenOntoATerminal)
+{
+    RunOnTerminal run ({ "render", "--seconds", "0.1", "--out", "-" }, dir);
+    ASSERT_TRUE (run.started());
+    EXPECT_EQ (run.stopWith (0), 1) << run.shown;
+    EXPECT_TRUE (run.shown.contains ("vorn2: cannot write standard output: it is a terminal")) << run.shown;
 }
