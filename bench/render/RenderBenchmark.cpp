@@ -163,7 +163,7 @@ int main (int argc, char** argv)
     const auto folder = juce::File::createTempFile ("vorn2-render-bench");
     folder.createDirectory();
     const auto in = folder.getChildFile ("in.wav").getFullPathName().toStdString();
-    const auto flac = folder.getChildFile ("in.flac").getFullPathName().toStdString();
+    const auto inFlac = folder.getChildFile ("in.flac").getFullPathName().toStdString();
     const auto out = folder.getChildFile ("out.wav").getFullPathName().toStdString();
 
     std::cout << "vorn2 render, 48 kHz stereo, block 512 (peak memory of the whole process)\n"
@@ -177,7 +177,7 @@ int main (int argc, char** argv)
 
         // The input files are the loop itself, made once (untimed) by bypassed renders.
         if (! runChild (argv[0], { "--seconds", length, "--bypass", "--out", in }).ok
-            || ! runChild (argv[0], { "--seconds", length, "--bypass", "--out", flac }).ok)
+            || ! runChild (argv[0], { "--seconds", length, "--bypass", "--out", inFlac }).ok)
         {
             std::cerr << "could not make the input files\n";
             return 1;
@@ -190,7 +190,7 @@ int main (int argc, char** argv)
             switch (source)
             {
                 case Source::wav: renderArgs.insert (renderArgs.end(), { "--in", in, "--out", out }); break;
-                case Source::flac: renderArgs.insert (renderArgs.end(), { "--in", flac, "--out", out }); break;
+                case Source::flac: renderArgs.insert (renderArgs.end(), { "--in", inFlac, "--out", out }); break;
                 case Source::pipes: renderArgs.insert (renderArgs.end(), { "--in", "-", "--out", "-" }); break;
                 case Source::loop: renderArgs.insert (renderArgs.end(), { "--seconds", length, "--out", out }); break;
             }
