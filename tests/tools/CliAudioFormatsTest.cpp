@@ -452,6 +452,20 @@ TEST_F (CliAudioFormats, PipesAndFifosCarryTheAudioBothWays)
         EXPECT_EQ (readSound (at ("stdin.wav")).samples, readSound (at ("in.flac.ref.wav")).samples);
     }
 
+    // A stream that does not say its length (Ogg): the render runs to its end, and the file written
+    // (RF64 until the length is known, WAV once it is) reads back without a warning.
+    {
+        ASSERT_TRUE (writeSound (at ("in.ogg"), SF_FORMAT_OGG | SF_FORMAT_VORBIS, 2, 48000, testSignal (2, 48000, 30000)));
+        const auto decoded = readSound (at ("in.ogg"));
+        for (const char* bits : { "float", "24" })
+        {
+            const auto r = runShell (juce::String ("cat in.ogg | \"$VORN2\" render --in - --bits ") + bits + " --out unknown.wav", dir);
+            ASSERT_EQ (r.exitCode, 0) << r.output;
+            EXPECT_EQ (complaintsAbout (at ("unknown.wav"), dir), "");
+            EXPECT_EQ (readSound (at ("unknown.wav")).frames(), decoded.frames());
+        }
+    }
+
     // A FIFO in, and a FIFO out.
     ASSERT_EQ (::mkfifo (at ("fifo-in").getFullPathName().toRawUTF8(), 0600), 0);
     ASSERT_EQ (::mkfifo (at ("fifo-out").getFullPathName().toRawUTF8(), 0600), 0);
