@@ -15,6 +15,8 @@ packages=(
     fonts-texgyre                       # source of the embedded font
     libasound2-dev libjack-jackd2-dev   # the standalone application's sound: ALSA, and JACK's header
     lilv-utils strace                   # checks of the LV2 bundle, and of what its build step writes
+    libsndfile1-dev                     # vorn2 render's audio file input and output
+    sox libsox-fmt-all opus-tools       # the render tests read every output back as sox users do
 )
 
 missing=()

@@ -121,7 +121,7 @@ ModuleRenderResult renderWithModule (const ModuleRenderJob& job, const float* co
 {
     int64_t read = 0, written = 0;
     ModuleRenderStream stream;
-    stream.read = [&] (float* const* into, int n, std::string&)
+    stream.read = [&] (float* const* into, int& n, std::string&)
     {
         for (int c = 0; c < job.channels; ++c)
             std::copy (input[c] + read, input[c] + read + n, into[c]);
@@ -136,6 +136,11 @@ ModuleRenderResult renderWithModule (const ModuleRenderJob& job, const float* co
         return true;
     };
     return renderWithModule (job, numSamples, stream);
+}
+
+int renderStretchFrames (int blockSize)
+{
+    return blockSize * std::max (1, 65536 / std::max (1, blockSize));
 }
 
 ModuleRenderResult renderWithModule (const ModuleRenderJob& job, int64_t numSamples, const ModuleRenderStream& stream)
@@ -188,7 +193,7 @@ ModuleRenderResult renderWithModule (const ModuleRenderJob& job, int64_t numSamp
 
         // The stream is read and written a stretch of whole blocks at a time, so that a small block size
         // does not turn into as many small reads and writes.
-        const int stretch = job.blockSize * std::max (1, 65536 / job.blockSize);
+        const int stretch = renderStretchFrames (job.blockSize);
         std::vector<std::vector<float>> inStorage ((size_t) job.channels, std::vector<float> ((size_t) stretch));
         std::vector<std::vector<float>> outStorage ((size_t) job.channels, std::vector<float> ((size_t) stretch));
         std::vector<float*> inStretch, outStretch;
@@ -204,9 +209,12 @@ ModuleRenderResult renderWithModule (const ModuleRenderJob& job, int64_t numSamp
 
         for (int64_t stretchStart = 0; stretchStart < numSamples; stretchStart += stretch)
         {
-            const int stretchLength = (int) std::min<int64_t> (stretch, numSamples - stretchStart);
+            const int asked = (int) std::min<int64_t> (stretch, numSamples - stretchStart);
+            int stretchLength = asked;
             if (! stream.read (inStretch.data(), stretchLength, error))
                 return fail (error);
+            if (stretchLength < 0 || stretchLength > asked)
+                return fail ("the input gave " + std::to_string (stretchLength) + " samples where " + std::to_string (asked) + " were asked for");
 
             for (int offset = 0; offset < stretchLength; offset += job.blockSize)
             {
@@ -224,11 +232,13 @@ ModuleRenderResult renderWithModule (const ModuleRenderJob& job, int64_t numSamp
                     return fail ("processing failed: " + AAX_ResultString (r));
 
                 if (job.progress)
-                    job.progress ((double) (stretchStart + offset + n) / (double) numSamples);
+                    job.progress (stretchStart + offset + n);
             }
 
-            if (! stream.write (outStretch.data(), stretchLength, error))
+            if (stretchLength > 0 && ! stream.write (outStretch.data(), stretchLength, error))
                 return fail (error);
+            if (stretchLength < asked)
+                break;
         }
         result.processingSeconds = std::chrono::duration<double> (processing).count();
 

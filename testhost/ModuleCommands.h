@@ -28,7 +28,7 @@ namespace vorn2::testhost
         std::vector<std::pair<std::string, double>> settings;   // parameter ID, normalised value
         const std::vector<uint8_t>* stateIn = nullptr;          // a state file's bytes, restored before the settings
         bool wantStateOut = false;
-        std::function<void (double)> progress;  // told the share rendered after each block, if set
+        std::function<void (int64_t)> progress; // told the frames rendered so far after each block, if set
     };
 
     struct ModuleRenderResult
@@ -44,11 +44,13 @@ namespace vorn2::testhost
         bool stateIgnored = false;
     };
 
-    /** Where a streamed render takes its input and leaves its output, a stretch of blocks at a time.
-        Each answers false with a one-line reason in `error` to stop the render. */
+    /** Where a streamed render takes its input and leaves its output, a stretch of blocks at a time
+        (renderStretchFrames samples, the last one shorter). Each answers false with a one-line reason in
+        `error` to stop the render. `read` may lower numSamples to what the input still held: the render
+        then ends after those samples. */
     struct ModuleRenderStream
     {
-        std::function<bool (float* const* input, int numSamples, std::string& error)> read;
+        std::function<bool (float* const* input, int& numSamples, std::string& error)> read;
         std::function<bool (const float* const* output, int numSamples, std::string& error)> write;
     };
 
@@ -59,9 +61,12 @@ namespace vorn2::testhost
         of numSamples samples (they may be the same buffers). */
     ModuleRenderResult renderWithModule (const ModuleRenderJob& job, const float* const* input, float* const* output, int64_t numSamples);
 
-    /** The same render, streamed: numSamples samples are read from the stream, processed and written to
-        it, with memory that does not grow with the length. */
+    /** The same render, streamed: at most numSamples samples are read from the stream, processed and
+        written to it, with memory that does not grow with the length. */
     ModuleRenderResult renderWithModule (const ModuleRenderJob& job, int64_t numSamples, const ModuleRenderStream& stream);
+
+    /** The samples a streamed render reads and writes at a time for a block size: whole blocks, about 64k. */
+    int renderStretchFrames (int blockSize);
 
     /** Loads the module, checks its registration and one instance against the product's external
         interfaces and prints one "ok"/"MISMATCH" line per check to out. Answers the number of mismatches

@@ -1,15 +1,19 @@
 #include "InputFiles.h"
 
 #include "CommandLine.h"
+#include "Interrupts.h"
 #include "OutsideXml.h"
 
-#include <juce_audio_formats/juce_audio_formats.h>
+#include <sndfile.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <limits>
 #include <cstring>
+#include <exception>
+#include <limits>
+#include <utility>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,95 +30,247 @@ std::string formatRate (double hertz)
     return juce::String (hertz).toStdString();
 }
 
-/** Reads up to `bytes` at `position`; answers how many came (fewer only at the end or on an error). */
-size_t readFully (int descriptor, int64_t position, void* into, size_t bytes)
-{
-    size_t done = 0;
-    while (done < bytes)
-    {
-        const auto got = ::pread (descriptor, static_cast<char*> (into) + done, bytes - done, (off_t) position + (off_t) done);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        done += (size_t) got;
-    }
-    return done;
-}
+/** What a stream of unknown length claims as its length to the library: more than any file holds, so
+    that no size in a header is cut short by it. */
+constexpr sf_count_t unknownStreamLength = (sf_count_t) 1 << 62;
 
-/** The framework's readers read the checked descriptor through this, never the file's name again. */
-class DescriptorInputStream : public juce::InputStream
+/** A length the library reports that is believable; a stream it cannot measure reports far more. */
+constexpr sf_count_t largestBelievableFrames = (sf_count_t) 1 << 40;
+
+/** Closes a descriptor however its owner ends. */
+struct Descriptor
+{
+    int fd = -1;
+    bool owned = true;
+    ~Descriptor()
+    {
+        if (fd >= 0 && owned)
+            ::close (fd);
+    }
+};
+} // namespace
+
+//==============================================================================
+/** The bytes the library reads, through its virtual I/O. The library is C: nothing may be thrown
+    through it, so a failure is kept and thrown again once the library call returns. */
+class AudioInputFile::Source
 {
 public:
-    DescriptorInputStream (int fd, int64_t size) : descriptor (fd), length (size) {}
+    virtual ~Source() = default;
 
-    juce::int64 getTotalLength() override { return length; }
-    bool isExhausted() override { return position >= length; }
-    juce::int64 getPosition() override { return position; }
+    virtual sf_count_t length() = 0;
+    virtual sf_count_t seek (sf_count_t offset, int whence) = 0;   // the new position, or -1
+    virtual sf_count_t readAt (void* into, sf_count_t bytes) = 0;  // at the position, which moves on
+    sf_count_t tell() const { return position; }
 
-    bool setPosition (juce::int64 newPosition) override
+    /** Throws what a callback kept. */
+    void rethrow()
     {
-        position = juce::jlimit<juce::int64> (0, length, newPosition);
-        return true;
+        if (failure != nullptr)
+            std::rethrow_exception (std::exchange (failure, nullptr));
     }
 
-    int read (void* into, int bytes) override
+    static SF_VIRTUAL_IO callbacks()
     {
-        if (bytes <= 0 || position >= length)
-            return 0;
-        const auto got = readFully (descriptor, position, into, (size_t) std::min<int64_t> (bytes, length - position));
-        position += (int64_t) got;
-        return (int) got;
+        SF_VIRTUAL_IO io {};
+        io.get_filelen = [] (void* self) -> sf_count_t { return guarded (self, [&] (Source& s) { return s.length(); }, -1); };
+        io.seek = [] (sf_count_t offset, int whence, void* self) -> sf_count_t
+        { return guarded (self, [&] (Source& s) { return s.seek (offset, whence); }, -1); };
+        io.read = [] (void* into, sf_count_t bytes, void* self) -> sf_count_t
+        { return guarded (self, [&] (Source& s) { return s.readAt (into, std::max<sf_count_t> (0, bytes)); }, 0); };
+        io.write = [] (const void*, sf_count_t, void*) -> sf_count_t { return 0; };
+        io.tell = [] (void* self) -> sf_count_t { return static_cast<Source*> (self)->tell(); };
+        return io;
+    }
+
+protected:
+    sf_count_t position = 0;
+
+private:
+    template <class Call>
+    static sf_count_t guarded (void* self, Call&& call, sf_count_t onFailure)
+    {
+        auto& source = *static_cast<Source*> (self);
+        if (source.failure != nullptr)
+            return onFailure;
+        try
+        {
+            return call (source);
+        }
+        catch (...)
+        {
+            source.failure = std::current_exception();
+            return onFailure;
+        }
+    }
+
+    std::exception_ptr failure;
+};
+
+namespace
+{
+/** A regular file, read where the library asks. */
+class FileSource final : public AudioInputFile::Source
+{
+public:
+    FileSource (int descriptor, int64_t size, std::string shownName) : fd (descriptor), bytes (size), name (std::move (shownName)) {}
+
+    sf_count_t length() override { return bytes; }
+
+    sf_count_t seek (sf_count_t offset, int whence) override
+    {
+        const sf_count_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? position : bytes;
+        if ((offset > 0 && base > std::numeric_limits<sf_count_t>::max() - offset) || base + offset < 0)
+            return -1;
+        position = base + offset;
+        return position;
+    }
+
+    sf_count_t readAt (void* into, sf_count_t wanted) override
+    {
+        sf_count_t done = 0;
+        while (done < wanted && position < bytes)
+        {
+            const auto got = ::pread (fd, static_cast<char*> (into) + done, (size_t) std::min<sf_count_t> (wanted - done, 1 << 24),
+                                      (off_t) position);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                throw RunError ("cannot read " + name + ": " + std::strerror (errno));
+            if (got == 0)
+                break;
+            done += got;
+            position += got;
+        }
+        return done;
     }
 
 private:
-    int descriptor;
-    int64_t length, position = 0;
-};
-
-/** The chunk headers of one file, read one by one at their positions; nothing is read beyond what is asked. */
-class ChunkReader
-{
-public:
-    explicit ChunkReader (int fd) : descriptor (fd) {}
-
-    bool opened()
-    {
-        struct stat info {};
-        if (::fstat (descriptor, &info) != 0)
-            return false;
-        fileSize = (int64_t) info.st_size;
-        return true;
-    }
-    int64_t size() const { return fileSize; }
-
-    bool readAt (int64_t position, uint8_t* into, int bytes)
-    {
-        return readFully (descriptor, position, into, (size_t) bytes) == (size_t) bytes;
-    }
-
-private:
-    int descriptor;
-    int64_t fileSize = 0;
-};
-
-uint32_t littleEndian32 (const uint8_t* p) { return (uint32_t) p[0] | ((uint32_t) p[1] << 8) | ((uint32_t) p[2] << 16) | ((uint32_t) p[3] << 24); }
-uint64_t littleEndian64 (const uint8_t* p) { return (uint64_t) littleEndian32 (p) | ((uint64_t) littleEndian32 (p + 4) << 32); }
-uint32_t bigEndian32 (const uint8_t* p) { return ((uint32_t) p[0] << 24) | ((uint32_t) p[1] << 16) | ((uint32_t) p[2] << 8) | (uint32_t) p[3]; }
-
-std::string chunkName (const uint8_t* id)
-{
+    int fd;
+    int64_t bytes;
     std::string name;
-    for (int i = 0; i < 4; ++i)
-        name += (id[i] >= 0x20 && id[i] < 0x7f) ? (char) id[i] : '?';
-    return name;
-}
+};
 
-std::string claims (uint64_t claimed, const char* what, int64_t held)
+/** A stream read once, in order. Its first streamHeaderWindowBytes are kept so that the library may
+    seek within them while it reads the header; past them, only reading on from where the stream is
+    works (a seek ahead past the window is refused, which the library takes as a stream it cannot
+    measure). */
+class StreamSource final : public AudioInputFile::Source
 {
-    return "claims " + std::to_string (claimed) + " bytes" + what + " where only " + std::to_string (held) + " follow";
+public:
+    explicit StreamSource (std::function<int64_t (void*, int64_t)> pull) : readSome (std::move (pull)) {}
+
+    sf_count_t length() override { return ended ? streamed : unknownStreamLength; }
+
+    sf_count_t seek (sf_count_t offset, int whence) override
+    {
+        sf_count_t base = position;
+        if (whence == SEEK_SET)
+            base = 0;
+        else if (whence == SEEK_END)
+        {
+            if (! ended)
+                return -1;
+            base = streamed;
+        }
+        if ((offset > 0 && base > std::numeric_limits<sf_count_t>::max() - offset) || base + offset < 0)
+            return -1;
+
+        const auto target = base + offset;
+        const bool inWindow = target <= streamHeaderWindowBytes;
+        if (! inWindow && target != streamed)
+            return -1;
+        position = target;
+        return position;
+    }
+
+    sf_count_t readAt (void* into, sf_count_t wanted) override
+    {
+        auto* to = static_cast<char*> (into);
+        sf_count_t done = 0;
+
+        while (done < wanted)
+        {
+            if (position < (sf_count_t) window.size())
+            {
+                const auto n = std::min<sf_count_t> (wanted - done, (sf_count_t) window.size() - position);
+                std::memcpy (to + done, window.data() + position, (size_t) n);
+                done += n;
+                position += n;
+                continue;
+            }
+            if (ended)
+                break;
+
+            if (streamed < streamHeaderWindowBytes)
+            {
+                // Still inside the window: what comes is kept.
+                const auto room = (size_t) std::min<sf_count_t> (1 << 16, streamHeaderWindowBytes - streamed);
+                const auto before = window.size();
+                window.resize (before + room);
+                const auto got = pull (window.data() + before, (sf_count_t) room);
+                window.resize (before + (size_t) got);
+                continue;
+            }
+
+            // Past the window the stream goes straight to the reader, and only from where it is.
+            if (position != streamed)
+                break;
+            const auto got = pull (to + done, wanted - done);
+            done += got;
+            position += got;
+        }
+        return done;
+    }
+
+private:
+    sf_count_t pull (void* into, sf_count_t bytes)
+    {
+        const auto got = readSome (into, bytes);
+        if (got <= 0)
+            ended = true;
+        const auto n = std::max<sf_count_t> (0, std::min<sf_count_t> (got, bytes));
+        streamed += n;
+        return n;
+    }
+
+    std::function<int64_t (void*, int64_t)> readSome;
+    std::vector<char> window;
+    sf_count_t streamed = 0;
+    bool ended = false;
+};
+
+/** Reads what a descriptor of a stream has; waits (interruptibly) for more when it has none yet. */
+int64_t readFromStream (int fd, void* into, int64_t bytes, const std::string& name)
+{
+    for (;;)
+    {
+        // A FIFO without a writer yet reads as empty: the wait comes first, and ends once a writer
+        // has come and written or gone.
+        interrupts::waitFor (fd, POLLIN);
+        const auto got = ::read (fd, into, (size_t) std::min<int64_t> (bytes, 1 << 20));
+        if (got >= 0)
+            return got;
+        if (errno == EINTR || errno == EAGAIN)
+            continue;
+        throw RunError ("cannot read " + name + ": " + std::strerror (errno));
+    }
 }
 } // namespace
+
+//==============================================================================
+struct AudioInputFile::Library
+{
+    Descriptor file;
+    SF_VIRTUAL_IO io = Source::callbacks();
+    SNDFILE* sound = nullptr;
+
+    ~Library()
+    {
+        if (sound != nullptr)
+            sf_close (sound);
+    }
+};
 
 std::vector<uint8_t> readSmallRegularFile (const juce::File& file, int64_t maximumBytes)
 {
@@ -127,204 +283,104 @@ std::vector<uint8_t> readSmallRegularFile (const juce::File& file, int64_t maxim
     return { bytes, bytes + content->getSize() };
 }
 
-AudioContainer audioContainerOf (const uint8_t* header, size_t length)
+AudioInputFile::AudioInputFile (const juce::File& path) : name (quoted (path)), library (std::make_unique<Library>())
 {
-    if (length < 12)
-        return AudioContainer::none;
-    if ((std::memcmp (header, "RIFF", 4) == 0 || std::memcmp (header, "RF64", 4) == 0) && std::memcmp (header + 8, "WAVE", 4) == 0)
-        return AudioContainer::wav;
-    if (std::memcmp (header, "FORM", 4) == 0 && (std::memcmp (header + 8, "AIFF", 4) == 0 || std::memcmp (header + 8, "AIFC", 4) == 0))
-        return AudioContainer::aiff;
-    return AudioContainer::none;
-}
-
-std::optional<std::string> problemWithAudioFileLayout (int descriptor)
-{
-    ChunkReader reader (descriptor);
-    if (! reader.opened())
-        return std::string ("it cannot be opened");
-
-    const int64_t fileSize = reader.size();
-    uint8_t header[12] {};
-    const auto start = (int) std::min<int64_t> (fileSize, 12);
-    if (! reader.readAt (0, header, start))
-        return std::string ("it cannot be read");
-
-    const bool knownStart = start >= 4 && (std::memcmp (header, "RIFF", 4) == 0 || std::memcmp (header, "RF64", 4) == 0
-                                           || std::memcmp (header, "FORM", 4) == 0);
-    if (! knownStart)
-        return std::string ("it is not a WAV or AIFF file");
-    if (start < 12)
-        return std::string ("it ends inside its header");
-
-    const auto container = audioContainerOf (header, (size_t) start);
-    if (container == AudioContainer::none)
-        return std::string ("it is not a WAV or AIFF file");
-    const bool aiff = container == AudioContainer::aiff;
-    const bool rf64 = std::memcmp (header, "RF64", 4) == 0;
-
-    // The chunks lie within the outer chunk, and within the file.
-    const uint64_t outerSize = aiff ? bigEndian32 (header + 4) : littleEndian32 (header + 4);
-    const int64_t end = rf64 ? fileSize : (int64_t) std::min<uint64_t> ((uint64_t) fileSize, 8 + outerSize);
-
-    bool formatFound = false, dataFound = false;
-    uint64_t dataBytes = 0, rf64DataBytes = 0;
-    int64_t position = 12;
-
-    while (position < end)
-    {
-        uint8_t chunk[8] {};
-        if (end - position < 8 || ! reader.readAt (position, chunk, 8))
-            return std::string ("it ends inside a chunk header");
-
-        const int64_t held = end - position - 8;
-        uint64_t size = aiff ? bigEndian32 (chunk + 4) : littleEndian32 (chunk + 4);
-        const bool isData = std::memcmp (chunk, aiff ? "SSND" : "data", 4) == 0;
-        const bool isFormat = std::memcmp (chunk, aiff ? "COMM" : "fmt ", 4) == 0;
-
-        if (rf64 && std::memcmp (chunk, "ds64", 4) == 0)
-        {
-            uint8_t sizes[16] {};
-            if (size < 16 || held < 16 || ! reader.readAt (position + 8, sizes, 16))
-                return std::string ("it ends inside its header");
-            rf64DataBytes = littleEndian64 (sizes + 8);
-        }
-        if (rf64 && isData && size == 0xffffffffu)
-            size = rf64DataBytes;
-
-        if (size > (uint64_t) held)
-        {
-            if (isData)
-                return "its header " + claims (size, " of audio", held);
-            return "its '" + chunkName (chunk) + "' chunk " + claims (size, "", held);
-        }
-
-        // AIFF markers and comments are counted up front, each at least 8 bytes; the framework's reader
-        // believes the count, reading past the chunk, so a count the chunk cannot hold is refused.
-        if (aiff && (std::memcmp (chunk, "MARK", 4) == 0 || std::memcmp (chunk, "COMT", 4) == 0))
-        {
-            uint8_t count[2] {};
-            if (size >= 2 && ! reader.readAt (position + 8, count, 2))
-                return std::string ("it cannot be read");
-            const uint64_t entries = ((uint64_t) count[0] << 8) | count[1];
-            if (2 + 8 * entries > size)
-                return "its '" + chunkName (chunk) + "' chunk counts " + std::to_string (entries) + " entries in "
-                       + std::to_string (size) + " bytes";
-        }
-
-        // The channel count is checked before the framework's reader is made: it lays out a speaker for
-        // each channel a header claims, past the speakers it knows for thousands.
-        if (isFormat)
-        {
-            uint8_t counts[4] {};
-            const int needed = aiff ? 2 : 4;
-            if (size < (uint64_t) needed || ! reader.readAt (position + 8, counts, needed))
-                return "its '" + chunkName (chunk) + "' chunk is too short";
-            const auto channels = aiff ? ((unsigned) counts[0] << 8 | counts[1]) : ((unsigned) counts[3] << 8 | counts[2]);
-            if (channels < 1 || channels > 2)
-                return "it has " + std::to_string (channels) + " channels; Vorn2 takes mono or stereo";
-            formatFound = true;
-        }
-        if (isData && ! dataFound)
-        {
-            dataFound = true;
-            // An AIFF sound-data chunk starts with its offset and block size.
-            dataBytes = aiff ? (size >= 8 ? size - 8 : 0) : size;
-        }
-
-        // Chunks are padded to an even length; the pad byte of the last one may be missing.
-        position += 8 + (int64_t) size + (int64_t) (size & 1);
-    }
-
-    if (! formatFound)
-        return std::string ("it has no format chunk");
-    if (! dataFound)
-        return std::string ("it has no audio data chunk");
-    if (dataBytes == 0)
-        return std::string ("it holds no audio frames");
-    return std::nullopt;
-}
-
-AudioInputFile::AudioInputFile (const juce::File& path) : name (quoted (path))
-{
-    // Opened once and without waiting: a FIFO or a device answers at once, and is refused below.
+    // Opened once and without waiting; the type is checked on what was opened, never on the name.
     std::string opening;
-    file.fd = OutsideXml::openToRead (path, &opening);
-    const int descriptor = file.fd;
-    if (descriptor < 0)
+    library->file.fd = OutsideXml::openToRead (path, &opening);
+    const int fd = library->file.fd;
+    if (fd < 0)
         throw RunError ("cannot read " + name + ": " + opening);
 
     struct stat info {};
-    if (::fstat (descriptor, &info) != 0)
+    if (::fstat (fd, &info) != 0)
         throw RunError ("cannot read " + name + ": " + std::strerror (errno));
-    if (const auto problem = OutsideXml::problemWithFileType (info))
-        throw RunError ("cannot read " + name + ": " + *problem);
 
-    // The file's own account of its chunks is checked against its size before any reader is made for
-    // it, so that a header claiming gigabytes allocates nothing.
-    if (const auto problem = problemWithAudioFileLayout (descriptor))
-        throw RunError ("cannot read " + name + ": " + *problem);
+    if (S_ISFIFO (info.st_mode))
+        source = std::make_unique<StreamSource> ([fd, this] (void* into, int64_t bytes) { return readFromStream (fd, into, bytes, name); });
+    else if (const auto problem = OutsideXml::problemWithFileType (info))
+        throw RunError ("cannot read " + name + ": " + (*problem == "it is not a regular file" ? "it is not a regular file or a FIFO" : *problem));
+    else
+        source = std::make_unique<FileSource> (fd, (int64_t) info.st_size, name);
 
-    uint8_t header[12] {};
-    const auto container = audioContainerOf (header, readFully (descriptor, 0, header, sizeof (header)));
-    std::unique_ptr<juce::AudioFormat> format;
-    if (container == AudioContainer::wav)
-        format = std::make_unique<juce::WavAudioFormat>();
-    else if (container == AudioContainer::aiff)
-        format = std::make_unique<juce::AiffAudioFormat>();
+    open();
+}
 
-    const auto fileSize = (int64_t) info.st_size;
-    if (format != nullptr)
-        reader.reset (format->createReaderFor (new DescriptorInputStream (descriptor, fileSize), true));
+AudioInputFile::AudioInputFile (StandardInput) : name ("standard input"), library (std::make_unique<Library>())
+{
+    library->file = { STDIN_FILENO, false };
+    struct stat info {};
+    if (::fstat (STDIN_FILENO, &info) != 0)
+        throw RunError ("cannot read standard input: " + std::string (std::strerror (errno)));
+    if (::isatty (STDIN_FILENO))
+        throw RunError ("cannot read standard input: it is a terminal; pipe audio into it or give --in FILE");
+    if (S_ISDIR (info.st_mode))
+        throw RunError ("cannot read standard input: it is a folder");
 
-    if (reader == nullptr)
-        throw RunError ("cannot read " + name + ": not a WAV or AIFF file Vorn2 can read");
+    source = std::make_unique<StreamSource> ([this] (void* into, int64_t bytes) { return readFromStream (STDIN_FILENO, into, bytes, name); });
+    open();
+}
 
-    // The framework's readers take whole bytes per sample; any other depth a header claims (two COMM
-    // chunks can claim two) would leave them no bytes per frame to step by.
-    if (reader->bitsPerSample != 8 && reader->bitsPerSample != 16 && reader->bitsPerSample != 24 && reader->bitsPerSample != 32)
-        throw RunError ("cannot read " + name + ": it has " + std::to_string (reader->bitsPerSample)
-                        + "-bit samples; Vorn2 reads 8, 16, 24 and 32-bit files");
-
-    if (reader->numChannels < 1 || reader->numChannels > 2)
-        throw RunError (name + " has " + std::to_string (reader->numChannels) + " channels; Vorn2 takes mono or stereo");
-
-    if (! (reader->sampleRate >= minimumSampleRate && reader->sampleRate <= maximumSampleRate))
-        throw RunError (name + " has a sample rate of " + formatRate (reader->sampleRate) + " Hz; Vorn2 takes "
-                        + std::to_string ((int) minimumSampleRate) + " to " + std::to_string ((int) maximumSampleRate) + " Hz");
-
-    if (reader->lengthInSamples < 1)
-        throw RunError ("cannot read " + name + ": it holds no audio frames");
-
-    const auto bytesPerFrame = (int64_t) reader->numChannels * juce::jmax (1, (int) reader->bitsPerSample / 8);
-    if (reader->lengthInSamples > fileSize / bytesPerFrame)
-        throw RunError ("cannot read " + name + ": its header claims more audio than the file holds");
-
-    channels = (int) reader->numChannels;
-    rate = reader->sampleRate;
-    frames = reader->lengthInSamples;
+AudioInputFile::AudioInputFile (std::string shownName, std::function<int64_t (void*, int64_t)> readSome)
+    : name (std::move (shownName)), source (std::make_unique<StreamSource> (std::move (readSome))), library (std::make_unique<Library>())
+{
+    open();
 }
 
 AudioInputFile::~AudioInputFile() = default;
 
-AudioInputFile::Descriptor::~Descriptor()
+void AudioInputFile::open()
 {
-    if (fd >= 0)
-        ::close (fd);
+    SF_INFO info {};
+    library->sound = sf_open_virtual (&library->io, SFM_READ, &info, source.get());
+    source->rethrow();   // an interrupt or a failed read, rather than what the library made of it
+    if (library->sound == nullptr)
+        throw RunError ("cannot read " + name + ": it is not an audio file that Vorn2 reads (libsndfile: "
+                        + juce::String (sf_strerror (nullptr)).trimCharactersAtEnd (".").toStdString() + ")");
+
+    if (info.channels < 1 || info.channels > 2)
+        throw RunError (name + " has " + std::to_string (info.channels) + " channels; Vorn2 takes mono or stereo");
+
+    if (! (info.samplerate >= minimumSampleRate && info.samplerate <= maximumSampleRate))
+        throw RunError (name + " has a sample rate of " + formatRate (info.samplerate) + " Hz; Vorn2 takes "
+                        + std::to_string ((int) minimumSampleRate) + " to " + std::to_string ((int) maximumSampleRate) + " Hz");
+
+    if (info.frames == 0)
+        throw RunError ("cannot read " + name + ": it holds no audio frames");
+
+    channels = info.channels;
+    rate = info.samplerate;
+    if (info.frames > 0 && info.frames < largestBelievableFrames)
+        frames = (int64_t) info.frames;
 }
 
-void AudioInputFile::read (float* const* into, int numSamples)
+int AudioInputFile::read (float* const* into, int numSamples)
 {
-    numSamples = (int) std::min<int64_t> (numSamples, frames - position);
-    if (numSamples <= 0)
-        return;
+    if (ended || numSamples <= 0)
+        return 0;
 
-    block.setSize (channels, numSamples, false, false, true);
-    if (! reader->read (&block, 0, numSamples, position, true, true))
-        throw RunError ("cannot read " + name + ": read failed");
+    interleaved.resize ((size_t) numSamples * (size_t) channels);
+    int done = 0;
+    while (done < numSamples)
+    {
+        const auto got = sf_readf_float (library->sound, interleaved.data() + (size_t) done * (size_t) channels, numSamples - done);
+        source->rethrow();
+        if (got <= 0)
+        {
+            ended = true;
+            if (const auto error = sf_error (library->sound); error != SF_ERR_NO_ERROR)
+                throw RunError ("cannot read " + name + ": " + juce::String (sf_error_number (error)).trimCharactersAtEnd (".").toStdString());
+            break;
+        }
+        done += (int) got;
+    }
 
     for (int c = 0; c < channels; ++c)
-        std::memcpy (into[c], block.getReadPointer (c), sizeof (float) * (size_t) numSamples);
-    position += numSamples;
+    {
+        const float* from = interleaved.data() + c;
+        for (int i = 0; i < done; ++i)
+            into[c][i] = from[(size_t) i * (size_t) channels];
+    }
+    return done;
 }
 } // namespace vorn2::cli

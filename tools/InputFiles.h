@@ -1,15 +1,13 @@
 #pragma once
 
-#include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
-
-namespace juce { class AudioFormatReader; }
 
 namespace vorn2::cli
 {
@@ -20,24 +18,33 @@ constexpr double maximumSampleRate = 384000.0;
 /** Reads a regular file of at most `maximumBytes`; throws RunError with one line otherwise. */
 std::vector<uint8_t> readSmallRegularFile (const juce::File& file, int64_t maximumBytes);
 
-/** The container an audio file's first twelve bytes name, whatever the file is called. */
-enum class AudioContainer { none, wav, aiff };
-AudioContainer audioContainerOf (const uint8_t* firstBytes, size_t length);
+/** How much of a stream's start is kept so that the library can look back while it reads the header;
+    past it a stream is read straight through. */
+constexpr int64_t streamHeaderWindowBytes = 4 << 20;
 
-/** Walks the chunks of a WAV (RIFF, RF64) or AIFF (AIFF, AIFC) file open on `descriptor` before any
-    reader is made for it: every chunk must lie inside the file, the format and audio-data chunks must
-    be there, and the audio data must hold at least one frame. Answers what is wrong ("it has no audio
-    data chunk"), or nothing. Reads only the chunk headers; allocates nothing for what a header claims. */
-std::optional<std::string> problemWithAudioFileLayout (int descriptor);
+/** An input of `vorn2 render`: any mono or stereo audio file that libsndfile reads (WAV also extensible,
+    RF64, W64, AIFF/AIFC, CAF, FLAC, Ogg Vorbis, Opus, MP3 and the rest), known by its content whatever
+    its name, at 8000 to 384000 Hz, read a stretch at a time.
 
-/** An input file of `vorn2 render`: a mono or stereo WAV, RF64, AIFF or AIFC file (known by its header)
-    at 8000 to 384000 Hz, read block by block. It is opened once, without waiting (a FIFO swapped in
-    cannot block the render), checked on that descriptor, and read from it throughout. Throws RunError
-    with one line naming what is wrong. */
+    A file is opened once, without waiting, checked on that descriptor (a regular file or a FIFO; a
+    folder or a device is refused) and read from it throughout. A FIFO or standard input is read as it
+    streams: the first streamHeaderWindowBytes are kept for the library to look back in, the rest is read
+    once, in order. Waits on a stream end when the command is interrupted. Every problem throws RunError
+    with one line naming the input. */
 class AudioInputFile
 {
 public:
+    /** Reads a named file (a regular file or a FIFO). */
     explicit AudioInputFile (const juce::File& file);
+
+    /** Reads standard input (a pipe, a FIFO, a file or a socket; never a terminal). */
+    struct StandardInput {};
+    explicit AudioInputFile (StandardInput);
+
+    /** Reads a stream that `readSome` hands over in order (up to the bytes asked; 0 at its end), as
+        standard input is read; `shownName` names it in messages. */
+    AudioInputFile (std::string shownName, std::function<int64_t (void* into, int64_t bytes)> readSome);
+
     ~AudioInputFile();
 
     AudioInputFile (const AudioInputFile&) = delete;
@@ -45,25 +52,30 @@ public:
 
     int numChannels() const noexcept { return channels; }
     double sampleRate() const noexcept { return rate; }
-    int64_t lengthInFrames() const noexcept { return frames; }
 
-    /** Reads the next numSamples frames (at most what is left) into numChannels() channels. */
-    void read (float* const* into, int numSamples);
+    /** The frames the input says it holds, when it says so believably (a stream may not know). */
+    std::optional<int64_t> lengthInFrames() const noexcept { return frames; }
+
+    /** The name used in messages ('take.wav', standard input). */
+    const std::string& shownName() const noexcept { return name; }
+
+    /** Reads up to numSamples frames into numChannels() channels; answers how many came, fewer only at
+        the end of the input. Throws RunError (or Interrupted while waiting on a stream). */
+    int read (float* const* into, int numSamples);
+
+    class Source;
 
 private:
-    /** Closes the file however the constructor ends. */
-    struct Descriptor
-    {
-        int fd = -1;
-        ~Descriptor();
-    };
+    void open();
 
     std::string name;
-    Descriptor file;      // outlives the reader, which reads through it
-    std::unique_ptr<juce::AudioFormatReader> reader;
-    juce::AudioBuffer<float> block;
+    std::unique_ptr<Source> source;
+    struct Library;
+    std::unique_ptr<Library> library;
+    std::vector<float> interleaved;
     int channels = 0;
     double rate = 0.0;
-    int64_t frames = 0, position = 0;
+    std::optional<int64_t> frames;
+    bool ended = false;
 };
 } // namespace vorn2::cli

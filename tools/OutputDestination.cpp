@@ -1,10 +1,12 @@
 #include "OutputDestination.h"
 
 #include "CommandLine.h"
+#include "Interrupts.h"
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -93,6 +95,46 @@ OutputDestination::OutputDestination (const juce::File& path)
     }
 }
 
+OutputDestination::OutputDestination (StandardOutput) : shownName ("standard output")
+{
+    struct stat info {};
+    if (::fstat (STDOUT_FILENO, &info) != 0)
+        fail (std::strerror (errno));
+    if (::isatty (STDOUT_FILENO))
+        fail ("it is a terminal; pipe it into a program or give --out FILE");
+
+    // A pipe gets a description of its own that does not wait, so that a reader that stops reading
+    // cannot hold the command past an interrupt; the one the shell handed over stays as it was.
+    descriptor = STDOUT_FILENO;
+    closeDescriptor = false;
+    if (S_ISFIFO (info.st_mode))
+    {
+        const int own = ::open ("/proc/self/fd/1", O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        struct stat opened {};
+        if (own >= 0 && ::fstat (own, &opened) == 0 && opened.st_dev == info.st_dev && opened.st_ino == info.st_ino)
+        {
+            descriptor = own;
+            closeDescriptor = true;
+        }
+        else if (own >= 0)
+            ::close (own);
+    }
+    buffer.reserve (bufferBytes);
+}
+
+void OutputDestination::openFifo()
+{
+    // Opening a FIFO that nobody reads yet fails at once when it does not wait: it is tried again until
+    // a reader comes or the command is interrupted.
+    for (;;)
+    {
+        descriptor = ::open (targetPath.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (descriptor >= 0 || errno != ENXIO)
+            return;
+        interrupts::pause (20);
+    }
+}
+
 void OutputDestination::open()
 {
     // A device or FIFO is opened by the name given (links followed by the system, which also knows the
@@ -120,8 +162,11 @@ void OutputDestination::open()
 
     if (exists && (S_ISCHR (existing.st_mode) || S_ISFIFO (existing.st_mode)))
     {
-        // Opening a FIFO for writing waits until someone reads it, as it does for any writer.
-        descriptor = ::open (targetPath.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+        // Writing into a FIFO waits until someone reads it, as it does for any writer.
+        if (S_ISFIFO (existing.st_mode))
+            openFifo();
+        else
+            descriptor = ::open (targetPath.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
         if (descriptor < 0)
             fail (std::strerror (errno));
 
@@ -157,7 +202,7 @@ void OutputDestination::open()
 
 OutputDestination::~OutputDestination()
 {
-    if (descriptor >= 0)
+    if (descriptor >= 0 && closeDescriptor)
         ::close (descriptor);
     if (! committed && ! temporaryPath.empty())
         ::unlink (temporaryPath.c_str());
@@ -165,13 +210,14 @@ OutputDestination::~OutputDestination()
 
 void OutputDestination::fail (const std::string& why) const
 {
-    throw RunError ("cannot write '" + shownName + "': " + why);
+    throw RunError ("cannot write " + (shownName == "standard output" ? shownName : "'" + shownName + "'") + ": " + why);
 }
 
 void OutputDestination::write (const void* data, size_t bytes)
 {
     jassert (! committed);
     const auto* from = static_cast<const char*> (data);
+    appended += (int64_t) bytes;
 
     while (bytes > 0)
     {
@@ -186,6 +232,40 @@ void OutputDestination::write (const void* data, size_t bytes)
     }
 }
 
+void OutputDestination::writeAt (int64_t offset, const void* data, size_t bytes)
+{
+    jassert (! writesStraightThrough() && offset >= 0 && offset + (int64_t) bytes <= appended);
+    flushBuffer();
+    size_t done = 0;
+    while (done < bytes)
+    {
+        const auto written = ::pwrite (descriptor, static_cast<const char*> (data) + done, bytes - done, (off_t) (offset + (int64_t) done));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            fail (written < 0 ? std::strerror (errno) : "nothing could be written");
+        done += (size_t) written;
+    }
+}
+
+size_t OutputDestination::readAt (int64_t offset, void* into, size_t bytes)
+{
+    if (writesStraightThrough())
+        return 0;
+    flushBuffer();
+    size_t done = 0;
+    while (done < bytes)
+    {
+        const auto got = ::pread (descriptor, static_cast<char*> (into) + done, bytes - done, (off_t) (offset + (int64_t) done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        done += (size_t) got;
+    }
+    return done;
+}
+
 void OutputDestination::flushBuffer()
 {
     size_t done = 0;
@@ -194,6 +274,13 @@ void OutputDestination::flushBuffer()
         const auto written = ::write (descriptor, buffer.data() + done, buffer.size() - done);
         if (written < 0 && errno == EINTR)
             continue;
+        if (written < 0 && errno == EAGAIN)
+        {
+            interrupts::waitFor (descriptor, POLLOUT);
+            continue;
+        }
+        if (written < 0 && errno == EPIPE)
+            fail ("its reader went away before the end");
         if (written <= 0)
             fail (written < 0 ? std::strerror (errno) : "nothing could be written");
         done += (size_t) written;
@@ -210,7 +297,7 @@ void OutputDestination::commit()
 
     const int fd = descriptor;
     descriptor = -1;
-    if (::close (fd) != 0 && errno != EINTR)
+    if (closeDescriptor && ::close (fd) != 0 && errno != EINTR)
         fail (std::strerror (errno));
 
     if (! temporaryPath.empty() && ::rename (temporaryPath.c_str(), targetPath.c_str()) != 0)

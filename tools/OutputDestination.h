@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -16,14 +17,20 @@ namespace vorn2::cli
       destination is dropped uncommitted.
     - A link is followed, and the file it names is replaced in that file's own folder.
     - A character device or a FIFO is written straight into, as sox and ffmpeg do (opening a FIFO waits
-      for its reader).
+      for its reader; the wait ends when the command is interrupted).
     - Anything else (a folder, a block device, a socket) is refused.
+    - Standard output is written straight into, whatever it is but a terminal.
 
-    Every failure throws RunError with one line naming the path. */
+    Waits on a FIFO or a pipe end when the command is interrupted (Interrupted is thrown). Every failure
+    throws RunError with one line naming the path; a reader that goes away is one of them. */
 class OutputDestination
 {
 public:
     explicit OutputDestination (const juce::File& path);
+
+    struct StandardOutput {};
+    explicit OutputDestination (StandardOutput);
+
     ~OutputDestination();
 
     OutputDestination (const OutputDestination&) = delete;
@@ -31,6 +38,14 @@ public:
 
     /** Appends bytes (buffered). */
     void write (const void* data, size_t bytes);
+
+    /** The bytes appended so far. */
+    int64_t size() const noexcept { return appended; }
+
+    /** Writes over bytes already appended, or reads them back; only where the output is a temporary
+        file (not writesStraightThrough()). */
+    void writeAt (int64_t offset, const void* data, size_t bytes);
+    size_t readAt (int64_t offset, void* into, size_t bytes);
 
     /** Writes out what is buffered and puts the output in place: a temporary file is synced and renamed
         over its target; a device or FIFO is closed. Nothing may be written after it. */
@@ -41,6 +56,7 @@ public:
 
 private:
     void open();
+    void openFifo();
     void flushBuffer();
     [[noreturn]] void fail (const std::string& why) const;
 
@@ -48,7 +64,9 @@ private:
     std::string targetPath;     // the regular file replaced at the end (links followed)
     std::string temporaryPath;  // empty when writing straight through
     int descriptor = -1;
+    bool closeDescriptor = true;
     std::vector<char> buffer;
+    int64_t appended = 0;
     bool committed = false;
 };
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,13 @@ namespace vorn2::cli
 struct RenderOptions
 {
     juce::File input;                      // none: the built-in loop
+    bool inputFromStdin = false;           // --in -
     juce::File output;
+    bool outputToStdout = false;           // --out -
+    std::string type;                      // --type: the output's format whatever its name
+    std::string bits;                      // --bits 16|24|32|float (empty: the format's default)
+    bool dither = true;                    // --no-dither turns it off
+    std::optional<double> quality;         // --quality 0..10, lossy formats
     double seconds = 8.0;
     bool secondsGiven = false;
     double sampleRate = 48000.0;
@@ -38,16 +45,20 @@ struct RenderSummary
     double sampleRate = 0.0;
     double wallSeconds = 0.0;           // from loading the module to the output in place
     double processingSeconds = 0.0;     // inside the module's process procedure
-    float peak = 0.0f;
-    bool integerOutput = false;         // the output holds integer samples, which clip above full scale
+    float peak = 0.0f;                  // the largest magnitude of the output, before it was encoded
+    bool integerOutput = false;         // written as integers, where samples beyond full scale clip
+    int64_t clippedSamples = 0;         // integer output: the samples clipped at full scale
+    std::string outputDescription;      // "FLAC, 24-bit"
     std::vector<std::string> warnings;  // what the user should hear of a render that is kept
 };
 
 /** Renders as `vorn2 render` does with these options, streaming from the input (or the built-in loop)
-    through the module to the output; progress goes to `err`. Throws UsageError or RunError. */
+    through the module to the output; progress goes to `err`. Throws UsageError, RunError, or
+    Interrupted when SIGINT, SIGTERM or SIGHUP stopped it (nothing it made is left). */
 RenderSummary render (const RenderOptions& options, std::ostream& err);
 
-/** Runs `vorn2 render`; returns the exit code. Progress and errors go to `err`, the summary to `out`. */
+/** Runs `vorn2 render`; returns the exit code. Progress and errors go to `err`, the summary to `out`
+    (to `err` when the audio goes to standard output). */
 int runRender (const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 extern const char* const renderUsage;

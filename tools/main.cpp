@@ -1,5 +1,6 @@
 // vorn2: renders, describes and shows the Vorn2 plug-in from the command line.
 #include "CommandLine.h"
+#include "Interrupts.h"
 #include "ParameterHelp.h"
 #include "RenderCommand.h"
 #include "ShowCommand.h"
@@ -147,6 +148,11 @@ int main (int argc, char** argv)
     {
         std::cerr << "vorn2: " << e.what() << std::endl;
         return 1;
+    }
+    catch (const vorn2::cli::Interrupted& e)
+    {
+        std::cerr << "vorn2: " << e.what() << "; the render was stopped and the files it was making removed" << std::endl;
+        return vorn2::cli::interrupts::exitCodeFor (e.signal);
     }
     catch (const std::exception& e)
     {

@@ -1,6 +1,7 @@
 // Peak memory and wall time over processing time of `vorn2 render`, for short and long renders from a
-// file and from the built-in loop. Each render runs in a child process of its own (this program run
-// again), so that its peak memory is its own; the child reports its times through a pipe.
+// WAV file, from a FLAC file, through pipes (a WAV on standard input, the render on standard output)
+// and from the built-in loop. Each render runs in a child process of its own (this program run again),
+// so that its peak memory is its own; the child reports its times on descriptor 3.
 //   vorn2_render_bench [SECONDS ...]        (default: 10 600)
 #include "DefaultSignal.h"
 #include "RenderCommand.h"
@@ -10,7 +11,10 @@
 #include <chrono>
 #include <cstdio>
 #include <iomanip>
+#include <fcntl.h>
+#include <fstream>
 #include <iostream>
+#include <thread>
 #include <spawn.h>
 #include <sstream>
 #include <sys/resource.h>
@@ -27,17 +31,25 @@ struct ChildResult
     double peakMegabytes = 0.0, wallSeconds = 0.0, processingSeconds = 0.0;
 };
 
-/** Runs this program as `--child ARGS...`; answers its peak memory and the times it printed. */
-ChildResult runChild (const char* self, const std::vector<std::string>& args)
+/** Runs this program as `--child ARGS...`; answers its peak memory and the times it printed. With
+    `feed`, its standard input is a pipe that a thread fills with that file's bytes, and its standard
+    output a pipe that another thread drains. */
+ChildResult runChild (const char* self, const std::vector<std::string>& args, const std::string& feed = {})
 {
-    int pipeEnds[2];
-    if (::pipe (pipeEnds) != 0)
+    int pipeEnds[2], inEnds[2] = { -1, -1 }, outEnds[2] = { -1, -1 };
+    if (::pipe2 (pipeEnds, O_CLOEXEC) != 0)
+        return {};
+    if (! feed.empty() && (::pipe2 (inEnds, O_CLOEXEC) != 0 || ::pipe2 (outEnds, O_CLOEXEC) != 0))
         return {};
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init (&actions);
-    posix_spawn_file_actions_adddup2 (&actions, pipeEnds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose (&actions, pipeEnds[0]);
+    posix_spawn_file_actions_adddup2 (&actions, pipeEnds[1], 3);
+    if (! feed.empty())
+    {
+        posix_spawn_file_actions_adddup2 (&actions, inEnds[0], STDIN_FILENO);
+        posix_spawn_file_actions_adddup2 (&actions, outEnds[1], STDOUT_FILENO);
+    }
 
     std::vector<std::string> all { self, "--child" };
     all.insert (all.end(), args.begin(), args.end());
@@ -50,10 +62,42 @@ ChildResult runChild (const char* self, const std::vector<std::string>& args)
     const int spawned = posix_spawn (&child, self, &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy (&actions);
     ::close (pipeEnds[1]);
+    for (const int end : { inEnds[0], outEnds[1] })
+        if (end >= 0)
+            ::close (end);
     if (spawned != 0)
     {
         ::close (pipeEnds[0]);
         return {};
+    }
+
+    // The other ends of the pipes, as a shell pipeline's neighbours: a writer of the file and a reader.
+    std::thread feeder, drain;
+    if (! feed.empty())
+    {
+        feeder = std::thread ([&feed, fd = inEnds[1]]
+        {
+            std::ifstream in (feed, std::ios::binary);
+            std::vector<char> buffer (1 << 16);
+            while (in.read (buffer.data(), (std::streamsize) buffer.size()) || in.gcount() > 0)
+                for (auto done = (ssize_t) 0; done < in.gcount();)
+                {
+                    const auto n = ::write (fd, buffer.data() + done, (size_t) (in.gcount() - done));
+                    if (n <= 0)
+                    {
+                        ::close (fd);
+                        return;
+                    }
+                    done += n;
+                }
+            ::close (fd);
+        });
+        drain = std::thread ([fd = outEnds[0]]
+        {
+            std::vector<char> buffer (1 << 16);
+            while (::read (fd, buffer.data(), buffer.size()) > 0) {}
+            ::close (fd);
+        });
     }
 
     std::string report;
@@ -62,6 +106,11 @@ ChildResult runChild (const char* self, const std::vector<std::string>& args)
     while ((got = ::read (pipeEnds[0], buffer, sizeof (buffer))) > 0)
         report.append (buffer, (size_t) got);
     ::close (pipeEnds[0]);
+    if (feeder.joinable())
+    {
+        feeder.join();
+        drain.join();
+    }
 
     int status = 0;
     struct rusage usage {};
@@ -81,8 +130,8 @@ int child (const std::vector<std::string>& args)
     juce::ScopedJuceInitialiser_GUI framework;
     std::ostringstream quiet;
     const auto summary = vorn2::cli::render (vorn2::cli::parseRenderOptions (args), quiet);
-    std::cout << "times " << summary.wallSeconds << " " << summary.processingSeconds << std::endl;
-    return 0;
+    const auto report = "times " + std::to_string (summary.wallSeconds) + " " + std::to_string (summary.processingSeconds) + "\n";
+    return ::write (3, report.data(), report.size()) == (ssize_t) report.size() ? 0 : 1;
 }
 
 /** How long the built-in loop takes to make on its own, in seconds. */
@@ -114,10 +163,11 @@ int main (int argc, char** argv)
     const auto folder = juce::File::createTempFile ("vorn2-render-bench");
     folder.createDirectory();
     const auto in = folder.getChildFile ("in.wav").getFullPathName().toStdString();
+    const auto inFlac = folder.getChildFile ("in.flac").getFullPathName().toStdString();
     const auto out = folder.getChildFile ("out.wav").getFullPathName().toStdString();
 
     std::cout << "vorn2 render, 48 kHz stereo, block 512 (peak memory of the whole process)\n"
-              << std::left << std::setw (22) << "render" << std::right << std::setw (12) << "peak MB" << std::setw (10) << "wall s"
+              << std::left << std::setw (26) << "render" << std::right << std::setw (12) << "peak MB" << std::setw (10) << "wall s"
               << std::setw (14) << "processing s" << std::setw (18) << "wall/processing" << "\n";
 
     int failures = 0;
@@ -125,25 +175,32 @@ int main (int argc, char** argv)
     {
         const auto length = std::to_string (seconds);
 
-        // The input file is the loop itself, made once (untimed) by a bypassed render.
-        if (! runChild (argv[0], { "--seconds", length, "--bypass", "--out", in }).ok)
+        // The input files are the loop itself, made once (untimed) by bypassed renders.
+        if (! runChild (argv[0], { "--seconds", length, "--bypass", "--out", in }).ok
+            || ! runChild (argv[0], { "--seconds", length, "--bypass", "--out", inFlac }).ok)
         {
-            std::cerr << "could not make the input file\n";
+            std::cerr << "could not make the input files\n";
             return 1;
         }
 
-        for (const bool fromFile : { true, false })
+        enum class Source { wav, flac, pipes, loop };
+        for (const auto source : { Source::wav, Source::flac, Source::pipes, Source::loop })
         {
-            std::vector<std::string> renderArgs { "--out", out, "--set", "CompOn=on" };
-            if (fromFile)
-                renderArgs.insert (renderArgs.end(), { "--in", in });
-            else
-                renderArgs.insert (renderArgs.end(), { "--seconds", length });
+            std::vector<std::string> renderArgs { "--set", "CompOn=on" };
+            switch (source)
+            {
+                case Source::wav: renderArgs.insert (renderArgs.end(), { "--in", in, "--out", out }); break;
+                case Source::flac: renderArgs.insert (renderArgs.end(), { "--in", inFlac, "--out", out }); break;
+                case Source::pipes: renderArgs.insert (renderArgs.end(), { "--in", "-", "--out", "-" }); break;
+                case Source::loop: renderArgs.insert (renderArgs.end(), { "--seconds", length, "--out", out }); break;
+            }
+            const bool fromFile = source != Source::loop;
 
-            const auto result = runChild (argv[0], renderArgs);
+            const auto result = runChild (argv[0], renderArgs, source == Source::pipes ? in : std::string());
+            const char* const names[] = { "from a WAV", "from a FLAC", "WAV pipe to pipe", "of the loop" };
             std::ostringstream name;
-            name << std::fixed << std::setprecision (0) << seconds << " s " << (fromFile ? "from a file" : "of the loop");
-            std::cout << std::left << std::setw (22) << name.str() << std::right << std::fixed;
+            name << std::fixed << std::setprecision (0) << seconds << " s " << names[(int) source];
+            std::cout << std::left << std::setw (26) << name.str() << std::right << std::fixed;
             if (! result.ok)
             {
                 std::cout << "  failed\n";

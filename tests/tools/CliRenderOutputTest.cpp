@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -108,24 +110,27 @@ struct CliRenderOutput : ::testing::Test
 
     juce::File at (const char* name) const { return dir.getChildFile (name); }
 
-    /** A character device to write into: one made with mknod in the scratch folder where we may, else
-        the system's own null device. */
-    juce::File device() const
+    /** A character device of the test's own to write into (a null device made with mknod in the scratch
+        folder), or nothing where none can be made: then `why` says so. */
+    juce::File device (std::string& why) const
     {
         const auto made = at ("null-device");
         if (isCharacterDevice (made))
             return made;
-        if (::mknod (made.getFullPathName().toRawUTF8(), S_IFCHR | 0666, makedev (1, 3)) == 0)
+        if (::mknod (made.getFullPathName().toRawUTF8(), S_IFCHR | 0666, makedev (1, 3)) != 0)
         {
-            const int fd = ::open (made.getFullPathName().toRawUTF8(), O_WRONLY | O_CLOEXEC);
-            if (fd >= 0)
-            {
-                ::close (fd);
-                return made;
-            }
-            made.deleteFile();   // a folder on a file system without devices
+            why = std::string ("mknod: ") + std::strerror (errno);
+            return {};
         }
-        return juce::File ("/dev/null");
+        const int fd = ::open (made.getFullPathName().toRawUTF8(), O_WRONLY | O_CLOEXEC);
+        if (fd < 0)
+        {
+            why = std::string ("the device node made cannot be opened (a folder mounted without devices?): ") + std::strerror (errno);
+            made.deleteFile();
+            return {};
+        }
+        ::close (fd);
+        return made;
     }
 
     std::vector<juce::File> leftovers() const
@@ -155,9 +160,17 @@ TEST_F (CliRenderOutput, EveryKindOfDestinationGetsTheSameBytes)
     const char* const writerNames[] = { "--out", "--state-out", "--screenshot" };
     const char* const kindNames[] = { "new file", "regular file 0600", "link", "dangling link", "FIFO", "device" };
 
+    std::string noDevice;
+    const bool devices = device (noDevice) != juce::File();
+    if (! devices)
+        std::cout << "[  NOTE    ] the device cases are skipped: " << noDevice << std::endl;
+
     for (const auto writer : { Writer::out, Writer::stateOut, Writer::screenshot })
         for (const auto kind : { Kind::newFile, Kind::regularFile0600, Kind::link, Kind::danglingLink, Kind::fifo, Kind::device })
         {
+            if (kind == Kind::device && ! devices)
+                continue;
+
             const auto what = std::string (writerNames[(int) writer]) + " into a " + kindNames[(int) kind];
             SCOPED_TRACE (what);
             const auto scratch = dir.getChildFile ("case");
@@ -187,7 +200,7 @@ TEST_F (CliRenderOutput, EveryKindOfDestinationGetsTheSameBytes)
                     reader = std::make_unique<FifoReader> (path);
                     break;
                 case Kind::device:
-                    path = device();
+                    path = device (noDevice);
                     break;
             }
 
@@ -288,6 +301,8 @@ TEST_F (CliRenderOutput, TheOutputsExtensionDecidesItsFormat)
         { "take.WAVE", "RIFF", "WAVE" },
         { "take.aif", "FORM", "AIFC" },
         { "take.AIFF", "FORM", "AIFC" },
+        { "take.w64", "riff", "\xa5\xd6\x28\xdb" },
+        { "take.Caf", "caff", "desc" },
     };
 
     ASSERT_EQ (runVorn2 ({ "render", "--seconds", "0.3", "--sample-rate", "44100", "--out", "reference.wav" }, dir).exitCode, 0);
@@ -304,8 +319,8 @@ TEST_F (CliRenderOutput, TheOutputsExtensionDecidesItsFormat)
         ASSERT_EQ (r.exitCode, 0) << r.output;
         const auto bytes = contentOf (at (c.name));
         ASSERT_GT (bytes.getSize(), 12u);
-        EXPECT_EQ (juce::String (static_cast<const char*> (bytes.getData()), 4), c.header);
-        EXPECT_EQ (juce::String (static_cast<const char*> (bytes.getData()) + 8, 4), c.form);
+        EXPECT_EQ (std::string (static_cast<const char*> (bytes.getData()), 4), c.header);
+        EXPECT_EQ (std::string (static_cast<const char*> (bytes.getData()) + 8, 4), c.form);
 
         // --in reads whatever --out writes; with the bypass on the samples come back unchanged.
         const auto back = runVorn2 ({ "render", "--in", c.name, "--bypass", "--out", "back.wav" }, dir);
@@ -322,7 +337,7 @@ TEST_F (CliRenderOutput, TheOutputsExtensionDecidesItsFormat)
     }
 
     // Any other extension is a command-line error, found before anything is rendered or written.
-    for (const auto* name : { "take.mp3", "take.flac", "take.wav.part", "take.txt" })
+    for (const auto* name : { "take.mp3", "take.m4a", "take.wav.part", "take.txt" })
     {
         SCOPED_TRACE (name);
         const auto r = runVorn2 ({ "render", "--out", name }, dir);
@@ -338,58 +353,73 @@ TEST_F (CliRenderOutput, TheOutputsExtensionDecidesItsFormat)
     EXPECT_FALSE (at ("long.aiff").exists());
 }
 
-TEST (AudioFileWriter, WavBelowFourGigabytesIsTheFrameworksBytesAndRf64Beyond)
+TEST (AudioFileWriter, AStreamsWavHeaderAnnouncesItsLengthAndTurnsRf64PastFourGigabytes)
 {
-    // The same audio through the framework's WAV writer and ours.
-    juce::AudioBuffer<float> audio (2, 1000);
-    for (int ch = 0; ch < 2; ++ch)
-        for (int i = 0; i < 1000; ++i)
-            audio.setSample (ch, i, std::sin ((float) i * 0.01f * (float) (ch + 1)) * 1.5f);
+    // Into a FIFO the header goes first and is never revisited: it must say the length beforehand.
+    juce::TemporaryFile folderName;
+    ASSERT_TRUE (folderName.getFile().createDirectory());
+    const struct Remove { juce::File f; ~Remove() { f.deleteRecursively(); } } remove { folderName.getFile() };
+    const auto fifo = folderName.getFile().getChildFile ("fifo");
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
 
-    juce::MemoryBlock framework;
+    auto le32 = [] (const juce::MemoryBlock& h, size_t at) { const auto* p = static_cast<const uint8_t*> (h.getData()) + at; return (uint32_t) p[0] | (uint32_t) p[1] << 8 | (uint32_t) p[2] << 16 | (uint32_t) p[3] << 24; };
+    auto le64 = [&] (const juce::MemoryBlock& h, size_t at) { return (uint64_t) le32 (h, at) | (uint64_t) le32 (h, at + 4) << 32; };
+    auto offsetOf = [] (const juce::MemoryBlock& h, const char* id)
     {
-        auto* stream = new juce::MemoryOutputStream (framework, false);
-        std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (stream, 44100.0, 2, 32, {}, 0));
-        ASSERT_NE (writer, nullptr);
-        ASSERT_TRUE (writer->writeFromAudioSampleBuffer (audio, 0, 1000));
-    }
+        for (size_t at = 12; at + 8 <= h.getSize();)
+        {
+            const auto* p = static_cast<const char*> (h.getData()) + at;
+            if (std::memcmp (p, id, 4) == 0)
+                return at;
+            const auto size = (uint32_t) (uint8_t) p[4] | (uint32_t) (uint8_t) p[5] << 8 | (uint32_t) (uint8_t) p[6] << 16 | (uint32_t) (uint8_t) p[7] << 24;
+            at += 8 + size + (size & 1);
+        }
+        return h.getSize();
+    };
 
-    juce::TemporaryFile file (".wav");
+    const float silence[64] {};
+    const float* channels[] = { silence, silence };
+    const int64_t largestRiffFrames = (0xffffffffll - 65536) / 8;
+
+    for (const int64_t frames : { (int64_t) 1000, largestRiffFrames, largestRiffFrames + 1, (int64_t) 3600 * 384000 })
     {
-        vorn2::cli::OutputDestination destination (file.getFile());
-        vorn2::cli::AudioFileWriter writer (destination, vorn2::cli::AudioFileFormat::wav, 2, 44100.0, 1000);
-        writer.write (audio.getArrayOfReadPointers(), 400);
-        writer.write (audio.getArrayOfReadPointers(), 0);
-        const float* rest[] = { audio.getReadPointer (0, 400), audio.getReadPointer (1, 400) };
-        writer.write (rest, 600);
-        writer.finish();
-        EXPECT_EQ (writer.peak(), audio.getMagnitude (0, 1000));
-        destination.commit();
+        SCOPED_TRACE (frames);
+        FifoReader reader (fifo);
+        {
+            vorn2::cli::OutputDestination destination (fifo);
+            const auto encoding = vorn2::cli::outputEncodingFor (vorn2::cli::outputFormatForType ("wav"), "", true, std::nullopt);
+            vorn2::cli::AudioFileWriter writer (destination, encoding, 2, 48000.0, frames);
+            writer.write (channels, 64);
+            writer.finish();
+            destination.commit();
+        }
+        const auto header = reader.finish();
+        const uint64_t data = (uint64_t) frames * 8;
+        const auto dataAt = offsetOf (header, "data");
+        ASSERT_LT (dataAt, header.getSize());
+        EXPECT_EQ (header.getSize(), dataAt + 8 + 64 * 8) << "the header, then the audio written";
+
+        if (frames <= largestRiffFrames)
+        {
+            EXPECT_EQ (juce::String (static_cast<const char*> (header.getData()), 4), "RIFF");
+            EXPECT_EQ ((uint64_t) le32 (header, 4) + 8, dataAt + 8 + data) << "the RIFF size is the whole file's";
+            EXPECT_EQ (le32 (header, dataAt + 4), data);
+            EXPECT_EQ (le32 (header, offsetOf (header, "fact") + 8), (uint32_t) frames);
+        }
+        else
+        {
+            EXPECT_EQ (juce::String (static_cast<const char*> (header.getData()), 4), "RF64");
+            const auto ds64 = offsetOf (header, "ds64");
+            EXPECT_EQ (le64 (header, ds64 + 8) + 8, dataAt + 8 + data) << "the RF64 size covers the whole file";
+            EXPECT_EQ (le64 (header, ds64 + 16), data);
+            EXPECT_EQ (le64 (header, ds64 + 24), (uint64_t) frames);
+            EXPECT_EQ (le32 (header, dataAt + 4), 0xffffffffu);
+        }
+        // The float format chunk is the 18-byte one (with its extension size) that readers expect.
+        const auto format = offsetOf (header, "fmt ");
+        EXPECT_EQ (le32 (header, format + 4), 18u);
+        EXPECT_EQ (le32 (header, format + 8) & 0xffff, 3u);
     }
-    EXPECT_EQ (contentOf (file.getFile()), framework);
-
-    // Past what RIFF sizes hold, the header turns RF64 with the true sizes; up to it, it stays RIFF.
-    auto le32 = [] (const std::vector<uint8_t>& h, size_t at) { return (uint32_t) h[at] | (uint32_t) h[at + 1] << 8 | (uint32_t) h[at + 2] << 16 | (uint32_t) h[at + 3] << 24; };
-    auto le64 = [&] (const std::vector<uint8_t>& h, size_t at) { return (uint64_t) le32 (h, at) | (uint64_t) le32 (h, at + 4) << 32; };
-
-    const int64_t largestRiffFrames = (0xffffffffll - 96) / 4;
-    const auto riff = vorn2::cli::AudioFileWriter::header (vorn2::cli::AudioFileFormat::wav, 1, 48000.0, largestRiffFrames);
-    EXPECT_EQ (std::string (riff.begin(), riff.begin() + 4), "RIFF");
-    EXPECT_EQ ((uint64_t) le32 (riff, 4) + 8, riff.size() + (uint64_t) largestRiffFrames * 4) << "the RIFF size is the file's, not wrapped";
-
-    const int64_t frames = 3600ll * 384000;   // an hour of stereo at 384 kHz: 11 GB
-    const auto rf64 = vorn2::cli::AudioFileWriter::header (vorn2::cli::AudioFileFormat::wav, 2, 384000.0, frames);
-    const uint64_t data = (uint64_t) frames * 8;
-    EXPECT_EQ (std::string (rf64.begin(), rf64.begin() + 4), "RF64");
-    EXPECT_EQ (std::string (rf64.begin() + 12, rf64.begin() + 16), "ds64");
-    EXPECT_EQ (le64 (rf64, 20) + 8, rf64.size() + data) << "the RF64 size covers the whole file";
-    EXPECT_EQ (le64 (rf64, 28), data);
-    EXPECT_EQ (le64 (rf64, 36), (uint64_t) frames);
-    EXPECT_EQ (std::string (rf64.end() - 8, rf64.end() - 4), "data");
-    EXPECT_EQ (le32 (rf64, rf64.size() - 4), 0xffffffffu);
-
-    const auto rf64Boundary = vorn2::cli::AudioFileWriter::header (vorn2::cli::AudioFileFormat::wav, 1, 48000.0, largestRiffFrames + 1);
-    EXPECT_EQ (std::string (rf64Boundary.begin(), rf64Boundary.begin() + 4), "RF64");
 }
 
 //==============================================================================
@@ -511,7 +541,7 @@ TEST_F (CliRenderOutput, InputsAreKnownByTheirHeaderWhateverTheirName)
         ASSERT_TRUE (at (name).replaceWithText ("hello, these are not sounds"));
         const auto r = runVorn2 ({ "render", "--in", name, "--out", "out2.wav" }, dir);
         EXPECT_EQ (r.exitCode, 1) << r.output;
-        EXPECT_TRUE (r.output.contains ("it is not a WAV or AIFF file")) << r.output;
+        EXPECT_TRUE (r.output.contains ("it is not an audio file that Vorn2 reads (libsndfile: ")) << r.output;
         EXPECT_FALSE (at ("out2.wav").exists());
     }
 }

@@ -125,7 +125,7 @@ TEST_F (CliTest, BadInputGetsOneClearLineAndWritesNothing)
         { { "render", "--seconds" }, 2, "--seconds needs a value" },
         { { "render", "--frobnicate" }, 2, "unknown option" },
         { { "render", "--in", "missing.wav" }, 1, "no such file" },
-        { { "render", "--in", "not-audio.wav" }, 1, "not a WAV or AIFF file" },
+        { { "render", "--in", "not-audio.wav" }, 1, "it is not an audio file that Vorn2 reads" },
         { { "render", "--state-in", "not-state.bin" }, 1, "not a Vorn2 state file" },
         { { "render", "--out", "no/such/folder/x.wav" }, 1, "cannot write" },
         { { "frobnicate" }, 2, "unknown command" },
@@ -207,43 +207,43 @@ juce::MemoryBlock aiffClaiming (uint32_t claimed, size_t held, bool countsTooMan
 }
 } // namespace
 
-TEST_F (CliTest, BadInputFilesAreRefusedBeforeTheyAreRead)
+TEST_F (CliTest, HostileInputFilesAreRefusedInOneLineOrRenderWhatTheyHold)
 {
     WavBytes claimsTwoGigabytes;
     claimsTwoGigabytes.format (48000).text ("data").u32 (0x80000000u).zeros (400);
     WavBytes valid;
     valid.format (48000).text ("data").u32 (400).zeros (400);
 
-    struct FileCase { const char* name; juce::MemoryBlock bytes; const char* message; };
+    // A header may claim more than the file holds: what it holds is rendered, and nothing beyond.
+    struct FileCase { const char* name; juce::MemoryBlock bytes; const char* message; int framesRendered = -1; };
     const FileCase files[] = {
-        { "huge-claim.wav", WavBytes::riff (claimsTwoGigabytes).bytes, "its header claims 2147483648 bytes of audio where only 400 follow" },
-        { "huge-riff.wav", WavBytes::riff (claimsTwoGigabytes, 0x7ffff000u).bytes, "its header claims 2147483648 bytes of audio where only 400 follow" },
-        { "huge-list.wav", WavBytes::riff (WavBytes().format (48000).text ("LIST").u32 (0x7fffffffu).zeros (16)).bytes, "'LIST' chunk claims" },
-        { "cut-in-riff.wav", juce::MemoryBlock (WavBytes::riff (valid).bytes.getData(), 10), "ends inside its header" },
-        { "cut-in-chunk.wav", juce::MemoryBlock (WavBytes::riff (valid).bytes.getData(), 16), "ends inside a chunk header" },
-        { "cut-in-format.wav", juce::MemoryBlock (WavBytes::riff (valid).bytes.getData(), 30), "its 'fmt ' chunk claims 16 bytes where only 10 follow" },
-        { "no-data.wav", WavBytes::riff (WavBytes().format (48000)).bytes, "has no audio data chunk" },
-        { "no-format.wav", WavBytes::riff (WavBytes().text ("data").u32 (400).zeros (400)).bytes, "has no format chunk" },
+        { "huge-claim.wav", WavBytes::riff (claimsTwoGigabytes).bytes, "", 100 },
+        { "huge-riff.wav", WavBytes::riff (claimsTwoGigabytes, 0x7ffff000u).bytes, "", 100 },
+        { "huge-claim.aiff", aiffClaiming (0x80000000u, 400), "", 100 },
+        { "many-comments.aiff", aiffClaiming (408, 400, true), "it is not an audio file that Vorn2 reads" },
+        { "huge-list.wav", WavBytes::riff (WavBytes().format (48000).text ("LIST").u32 (0x7fffffffu).zeros (16)).bytes, "No 'data' chunk marker" },
+        { "cut-in-riff.wav", juce::MemoryBlock (WavBytes::riff (valid).bytes.getData(), 10), "it is not an audio file that Vorn2 reads" },
+        { "cut-in-chunk.wav", juce::MemoryBlock (WavBytes::riff (valid).bytes.getData(), 16), "it is not an audio file that Vorn2 reads" },
+        { "cut-in-format.wav", juce::MemoryBlock (WavBytes::riff (valid).bytes.getData(), 30), "it is not an audio file that Vorn2 reads" },
+        { "no-data.wav", WavBytes::riff (WavBytes().format (48000)).bytes, "No 'data' chunk marker" },
+        { "no-format.wav", WavBytes::riff (WavBytes().text ("data").u32 (400).zeros (400)).bytes, "it is not an audio file that Vorn2 reads" },
         { "no-frames.wav", WavBytes::riff (WavBytes().format (48000).text ("data").u32 (0)).bytes, "holds no audio frames" },
-        { "gigahertz.wav", WavBytes::riff (WavBytes().format (1070000000u).text ("data").u32 (400).zeros (400)).bytes, "has a sample rate of 1070000000 Hz" },
-        { "six-channels.wav", WavBytes::riff (WavBytes().format (48000, 6).text ("data").u32 (480).zeros (480)).bytes, "it has 6 channels; Vorn2 takes mono or stereo" },
+        { "gigahertz.wav", WavBytes::riff (WavBytes().format (1070000000u).text ("data").u32 (400).zeros (400)).bytes, "has a sample rate of 1070000000 Hz; Vorn2 takes 8000 to 384000 Hz" },
+        { "six-channels.wav", WavBytes::riff (WavBytes().format (48000, 6).text ("data").u32 (480).zeros (480)).bytes, "has 6 channels; Vorn2 takes mono or stereo" },
         { "too-slow.wav", WavBytes::riff (WavBytes().format (4000).text ("data").u32 (400).zeros (400)).bytes, "has a sample rate of 4000 Hz" },
-        { "huge-claim.aiff", aiffClaiming (0x80000000u, 400), "its header claims 2147483648 bytes of audio where only 408 follow" },
-        { "many-comments.aiff", aiffClaiming (408, 400, true), "its 'COMT' chunk counts 65535 entries in 2 bytes" },
     };
     for (const auto& f : files)
         ASSERT_TRUE (dir.getChildFile (f.name).replaceWithData (f.bytes.getData(), f.bytes.getSize()));
     ASSERT_TRUE (dir.getChildFile ("folder").createDirectory());
     ASSERT_EQ (mkfifo (dir.getChildFile ("fifo").getFullPathName().toRawUTF8(), 0600), 0);
 
-    struct Case { juce::StringArray args; const char* message; };
+    struct Case { juce::StringArray args; const char* message; int framesRendered = -1; };
     std::vector<Case> cases;
     for (const auto& f : files)
         if (juce::String (f.name).endsWith (".wav") || juce::String (f.name).endsWith (".aiff"))
-            cases.push_back ({ { "--in", f.name }, f.message });
+            cases.push_back ({ { "--in", f.name }, f.message, f.framesRendered });
     cases.push_back ({ { "--in", "folder" }, "is a folder" });
-    cases.push_back ({ { "--in", "fifo" }, "is not a regular file" });
-    cases.push_back ({ { "--in", "/dev/zero" }, "is not a regular file" });
+    cases.push_back ({ { "--in", "/dev/zero" }, "is not a regular file or a FIFO" });
     cases.push_back ({ { "--state-in", "/dev/zero" }, "is not a regular file" });
     cases.push_back ({ { "--state-in", "fifo" }, "is not a regular file" });
     cases.push_back ({ { "--state-in", "folder" }, "is a folder" });
@@ -253,9 +253,16 @@ TEST_F (CliTest, BadInputFilesAreRefusedBeforeTheyAreRead)
         auto args = juce::StringArray { "render", "--out", "out.wav", "--seconds", "0.05" };
         args.addArray (c.args);
         const auto r = runVorn2 (args, dir);
+        EXPECT_EQ (r.output.trim().upToFirstOccurrenceOf ("\n", false, false), r.output.trim()) << "one line: " << r.output;
+        if (c.framesRendered >= 0)
+        {
+            EXPECT_EQ (r.exitCode, 0) << args.joinIntoString (" ") << "\n" << r.output;
+            EXPECT_TRUE (r.output.contains ("rendered " + juce::String (c.framesRendered) + " frames")) << args.joinIntoString (" ") << "\n" << r.output;
+            dir.getChildFile ("out.wav").deleteFile();
+            continue;
+        }
         EXPECT_EQ (r.exitCode, 1) << args.joinIntoString (" ") << "\n" << r.output;
         EXPECT_TRUE (r.output.contains (c.message)) << args.joinIntoString (" ") << "\n" << r.output;
-        EXPECT_EQ (r.output.trim().upToFirstOccurrenceOf ("\n", false, false), r.output.trim()) << "one line: " << r.output;
         EXPECT_FALSE (dir.getChildFile ("out.wav").exists()) << args.joinIntoString (" ");
     }
 

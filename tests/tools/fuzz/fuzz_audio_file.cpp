@@ -1,8 +1,9 @@
-// libFuzzer entry for the render tool's reader of input files. Each input is the whole content of a
-// file given with --in. Whatever it holds, reading must end with a RunError or with audio the render
-// can take: one or two channels, at least one frame, a rate in range, and no more samples than the
-// file has bytes (a header's claims allocate nothing beyond what the file holds); the audio is then read
-// through block by block.
+// libFuzzer entry for the render tool's reader of input files, which goes through libsndfile. Each input
+// is the whole content of an audio file (any format: WAV, RF64, W64, AIFF, CAF, FLAC, Ogg, Opus, MP3 and
+// whatever else the library knows), read twice: as a file given with --in, and as standard input, a
+// stream handed over in pieces of changing sizes with only its first bytes kept to look back in.
+// Whatever it holds, reading must end with a RunError or with audio the render can take: one or two
+// channels at a rate in range, read through a stretch at a time, never more per read than asked.
 #include "CommandLine.h"
 #include "InputFiles.h"
 
@@ -10,6 +11,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <algorithm>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -35,6 +38,31 @@ const juce::File& inputFile()
     }();
     return file;
 }
+/** Reads the audio through as the render does, up to a bound (a few bytes of FLAC can hold hours). */
+void readThrough (vorn2::cli::AudioInputFile& audio)
+{
+    const auto channels = audio.numChannels();
+    const auto rate = audio.sampleRate();
+    if (channels < 1 || channels > 2)
+        fail ("audio accepted with a channel count the render cannot take");
+    if (! (rate >= vorn2::cli::minimumSampleRate && rate <= vorn2::cli::maximumSampleRate))
+        fail ("audio accepted at a sample rate out of range");
+    if (audio.lengthInFrames().has_value() && *audio.lengthInFrames() < 1)
+        fail ("audio accepted with no frames");
+
+    constexpr int stretch = 4096;
+    std::vector<float> left (stretch), right (stretch);
+    float* into[] = { left.data(), right.data() };
+    for (int64_t done = 0; done < (1 << 20);)
+    {
+        const auto got = audio.read (into, stretch);
+        if (got < 0 || got > stretch)
+            fail ("a read answered more than it was asked for");
+        if (got == 0)
+            break;
+        done += got;
+    }
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* input, size_t length)
@@ -46,21 +74,27 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* input, size_t length)
     try
     {
         vorn2::cli::AudioInputFile audio (file);
-        const auto channels = audio.numChannels();
-        const auto rate = audio.sampleRate();
+        readThrough (audio);
+    }
+    catch (const vorn2::cli::RunError&)
+    {
+    }
 
-        if (channels < 1 || channels > 2 || audio.lengthInFrames() < 1)
-            fail ("audio accepted with no frames, or with a channel count the render cannot take");
-        if (! (rate >= vorn2::cli::minimumSampleRate && rate <= vorn2::cli::maximumSampleRate))
-            fail ("audio accepted at a sample rate out of range");
-        if ((size_t) audio.lengthInFrames() * (size_t) channels > length)
-            fail ("more samples than the file has bytes");
-
-        // Read through in blocks, as the render does.
-        std::vector<float> left (4096), right (4096);
-        float* into[] = { left.data(), right.data() };
-        for (int64_t done = 0; done < audio.lengthInFrames(); done += 4096)
-            audio.read (into, 4096);
+    // The same bytes as a stream, in pieces whose sizes follow the bytes themselves.
+    size_t position = 0;
+    auto pieces = [&] (void* into, int64_t bytes) -> int64_t
+    {
+        if (position >= length)
+            return 0;
+        const auto piece = std::min<size_t> ({ (size_t) bytes, length - position, (size_t) 1 + input[position % length] * 7u });
+        std::memcpy (into, input + position, piece);
+        position += piece;
+        return (int64_t) piece;
+    };
+    try
+    {
+        vorn2::cli::AudioInputFile audio ("standard input", pieces);
+        readThrough (audio);
     }
     catch (const vorn2::cli::RunError&)
     {
