@@ -15,6 +15,7 @@ packages=(
     fonts-texgyre                       # source of the embedded font
     libasound2-dev libjack-jackd2-dev   # the standalone application's sound: ALSA, and JACK's header
     lilv-utils strace                   # checks of the LV2 bundle, and of what its build step writes
+    liblilv-dev lv2-dev jalv jackd2     # our LV2 test host (lilv), and Vorn2.lv2 in jalv on a JACK server
 )
 
 missing=()
