@@ -435,6 +435,25 @@ std::string Instance::saveState()
     return result;
 }
 
+bool Instance::saveStateToFolder (const std::string& folder)
+{
+    if (instance == nullptr)
+        return false;
+
+    auto& urids = world.urids();
+    ControlPorts ports { world.lilvPlugin(), world.lilvWorld(), &controls, urids.map (LV2_ATOM__Float) };
+    auto* state = lilv_state_new_from_instance (world.lilvPlugin(), instance, urids.mapFeatureData(),
+                                                nullptr, nullptr, nullptr, folder.c_str(), portValue, &ports,
+                                                LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, features.data());
+    if (state == nullptr)
+        return false;
+
+    const auto result = lilv_state_save (world.lilvWorld(), urids.mapFeatureData(), urids.unmapFeatureData(), state,
+                                         nullptr, folder.c_str(), "state.ttl");
+    lilv_state_free (state);
+    return result == 0;
+}
+
 bool Instance::restoreState (const std::string& turtle)
 {
     if (instance == nullptr)

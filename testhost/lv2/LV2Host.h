@@ -125,6 +125,8 @@ public:
 
     /** The state as lilv saves it, written as Turtle text; empty on failure. */
     std::string saveState();
+    /** Saves the state as an LV2 host's state folder: DIR/state.ttl and DIR/manifest.ttl. */
+    bool saveStateToFolder (const std::string& folder);
     /** Restores a state that saveState (or any lilv host) wrote; false when lilv cannot read it. */
     bool restoreState (const std::string& turtle);
     /** Offers the plug-in one stored property (key and type as URIs) through its state interface, as a
