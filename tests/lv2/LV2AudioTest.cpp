@@ -148,6 +148,59 @@ TEST_F (LV2Audio, APositionAsBarAndBarBeatIsTheSameAsTheBeatItNames)
     EXPECT_NE (firstDifference (run (lv2host::PositionReport::onceBeat, 0.0), asBeat).second, -1);
 }
 
+TEST_F (LV2Audio, TwoInstancesInOneHostRunApartAndInstancesComeAndGo)
+{
+    // Two instances with different settings, run block by block in turn, sound as each does alone.
+    const auto configure = [] (lv2host::Instance& instance, bool free)
+    {
+        if (free)
+        {
+            instance.setParameter ("FlushSyncOn", 0.0f);
+            instance.setParameter ("FlushRate", 9.0f);
+        }
+        instance.setTransport ({ lv2host::PositionReport::onceBeat, 120.0, true });
+    };
+    const auto alone = [&] (bool free)
+    {
+        lv2host::Instance instance (*world, sampleRate, 256);
+        configure (instance, free);
+        return instance.processAll (input, 256);
+    };
+
+    lv2host::Instance a (*world, sampleRate, 256), b (*world, sampleRate, 256);
+    ASSERT_TRUE (a.ok() && b.ok());
+    configure (a, true);
+    configure (b, false);
+    Signal outA (2, std::vector<float> (frames)), outB (2, std::vector<float> (frames));
+    for (int start = 0; start < frames; start += 256)
+    {
+        const auto n = std::min (256, frames - start);
+        const float* in[] = { input[0].data() + start, input[1].data() + start };
+        float* toA[] = { outA[0].data() + start, outA[1].data() + start };
+        float* toB[] = { outB[0].data() + start, outB[1].data() + start };
+        a.process (in, toA, n);
+        b.process (in, toB, n);
+    }
+    EXPECT_SAME_AUDIO (outA, alone (true));
+    EXPECT_SAME_AUDIO (outB, alone (false));
+
+    // Instances made and freed one after another, one kept alive across, each running a few blocks.
+    const Signal shortInput { std::vector<float> (input[0].begin(), input[0].begin() + 1024),
+                              std::vector<float> (input[1].begin(), input[1].begin() + 1024) };
+    Signal first;
+    for (int round = 0; round < 12; ++round)
+    {
+        lv2host::Instance instance (*world, sampleRate, 256);
+        ASSERT_TRUE (instance.ok());
+        configure (instance, true);
+        const auto out = instance.processAll (shortInput, 256);
+        if (round == 0)
+            first = out;
+        else
+            EXPECT_SAME_AUDIO (out, first);
+    }
+}
+
 TEST_F (LV2Audio, TheBundleListsTheParametersOfRenderHelpWithTheirRangesDefaultsAndChoices)
 {
     const auto help = runVorn2 ({ "render", "--help" }, dir);
