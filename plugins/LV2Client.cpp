@@ -1,4 +1,8 @@
-// The framework's LV2 client, compiled unmodified, and the binary's LV2 entry point around it.
+// The framework's LV2 client and the binary's LV2 entry point around it.
+//
+// The client is the build's copy of the framework's (PatchLV2Client.cmake): the same code with
+// Vorn2's play head (LV2PlayHead.h), which carries the host's position forward between its updates,
+// and with a host's state checked (LV2StateText.h) before it is decoded.
 //
 // The client's descriptor function is compiled under another name; lv2_descriptor below hands out a
 // copy of its descriptor that differs in one answer only: the framework's private extension that
@@ -6,7 +10,7 @@
 // by a host) runs with the window's settings kept in the home folder, which the build points into the
 // build tree (see TurtleSettings.h). Everything else is the client's.
 #define lv2_descriptor vorn2_framework_lv2_descriptor
-#include <juce_audio_plugin_client/juce_audio_plugin_client_LV2.cpp>
+#include <FrameworkLV2Client.cpp>
 #undef lv2_descriptor
 
 #include "TurtleSettings.h"

@@ -17,6 +17,7 @@ packages=(
     lilv-utils strace                   # checks of the LV2 bundle, and of what its build step writes
     libsndfile1-dev                     # vorn2 render's audio file input and output
     sox libsox-fmt-all opus-tools       # the render tests read every output back as sox users do
+    liblilv-dev lv2-dev jalv jackd2     # our LV2 test host (lilv), and Vorn2.lv2 in jalv on a JACK server
 )
 
 missing=()

@@ -1,0 +1,163 @@
+#!/usr/bin/env bash
+# Vorn2.lv2 in Debian's jalv, on a JACK server (dummy backend) that this check starts and ends itself:
+#   check-jalv.sh console|gtk LV2_FOLDER URI PROBE LV2HOST [PRELOAD]
+#
+# console: jalv passes audio (played by our probe client and measured on the way back); a state folder
+#          given on jalv's command line (-l, here one with FlushGain at -6 dB) takes effect; SIGINT ends
+#          jalv with exit code 0. jalv 1.6.6 sets only control ports with -c, and Vorn2's settings are
+#          LV2 parameters, so the command line's way to them is a state.
+# gtk:     jalv.gtk3 on the display in DISPLAY shows Vorn2's own window (an X window of the plug-in's
+#          own connection, embedded in jalv's, in the editor's proportions), audio passes while it is
+#          open, and SIGINT closes it while the server runs audio, with exit code 0.
+#
+# PRELOAD: for a sanitized build, the sanitizer runtime jalv must load first, or "skip:REASON" (exit 77,
+# which CTest reports as skipped).
+set -uo pipefail
+mode=$1 folder=$2 uri=$3 probe=$4 lv2host=$5 preload=${6:-}
+
+if [[ "$preload" == skip:* ]]; then
+    echo "SKIP: ${preload#skip:}"
+    exit 77
+fi
+
+folder=$(cd "$folder" && pwd) || { echo "FAIL: no folder $2"; exit 1; }
+work=$(mktemp -d)
+export LV2_PATH="$folder"
+export JACK_DEFAULT_SERVER="vorn2-lv2-check-$$-$RANDOM"
+export JACK_NO_AUDIO_RESERVATION=1
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+jackd_pid="" jalv_pid=""
+cleanup() {
+    [[ -n "$jalv_pid" ]] && kill -KILL "$jalv_pid" 2>/dev/null
+    if [[ -n "$jackd_pid" ]]; then
+        kill -TERM "$jackd_pid" 2>/dev/null
+        wait "$jackd_pid" 2>/dev/null
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Waits until a command succeeds, checking every 0.1 s, for at most $1 tries; false when it never does.
+wait_for() {
+    local tries=$1; shift
+    for ((i = 0; i < tries; i++)); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+jackd --no-realtime -d dummy -r 48000 -p 256 >"$work/jackd.log" 2>&1 &
+jackd_pid=$!
+if ! jack_wait -w -t 20 >/dev/null 2>&1; then
+    echo "FAIL: the JACK server did not start:"; cat "$work/jackd.log"; exit 1
+fi
+
+run_env=()
+if [[ -n "$preload" ]]; then
+    # The sanitizer runtime first; leaks are looked for in our own tests, not in jalv and its toolkit.
+    run_env=(env "LD_PRELOAD=$preload" "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1")
+fi
+
+# Starts jalv (arguments: the client name, then jalv's command); its standard input stays open.
+start_jalv() {
+    local name=$1; shift
+    rm -f "$work/stdin"; mkfifo "$work/stdin"
+    exec 3<>"$work/stdin"
+    "${run_env[@]}" "$@" <&3 >"$work/$name.log" 2>&1 &
+    jalv_pid=$!
+    if ! wait_for 300 ports_of "$name"; then
+        fail "$name: no ports in JACK"; cat "$work/$name.log"; return 1
+    fi
+}
+ports_of() { jack_lsp 2>/dev/null | grep -qx "$1:audio_out_2" && jack_lsp 2>/dev/null | grep -qx "$1:audio_in_2"; }
+
+# Plays into the client's inputs and measures its outputs: prints the ratio in dB.
+measure() {
+    local name=$1 line
+    line=$("$probe" 2 "$name:audio_in_1" "$name:audio_in_2" -- "$name:audio_out_1" "$name:audio_out_2" 2>&1) || {
+        fail "$name: the probe failed: $line"; echo "nan"; return; }
+    echo "$name: $line" >&2
+    sed -n 's/.*received \([0-9.]*\) ratio_db \(-*[0-9.]*\).*/\2/p' <<<"$line"
+}
+
+# Ends jalv with SIGINT; its exit code must be 0.
+stop_jalv() {
+    local name=$1
+    kill -INT "$jalv_pid"
+    if ! wait_for 100 bash -c "! kill -0 $jalv_pid 2>/dev/null"; then
+        fail "$name: still running 10 s after SIGINT"; kill -KILL "$jalv_pid"
+    fi
+    wait "$jalv_pid"; local code=$?
+    jalv_pid=""
+    exec 3>&-
+    [[ $code == 0 ]] || { fail "$name: SIGINT ended jalv with exit code $code"; cat "$work/$name.log"; }
+}
+
+within() { awk -v v="$1" -v lo="$2" -v hi="$3" 'BEGIN { exit !(v != "nan" && v >= lo && v <= hi) }'; }
+
+if [[ "$mode" == console ]]; then
+    # As it is: the transport is stopped, so the synced pump rests and the signal passes at its level.
+    start_jalv v2plain jalv -n v2plain -x "$uri" && {
+        plain=$(measure v2plain)
+        within "$plain" -1.5 1.5 || fail "jalv: audio out/in $plain dB, expected about 0"
+        stop_jalv v2plain
+    }
+
+    # With a state from the command line that turns the output gain down 6 dB.
+    if "${run_env[@]}" "$lv2host" save-state "$folder/Vorn2.lv2" "$uri" "$work/state" FlushGain=-6 >/dev/null 2>"$work/save.log"; then
+        start_jalv v2state jalv -n v2state -x -l "$work/state" && {
+            quieter=$(measure v2state)
+            within "$quieter" -7.5 -4.5 || fail "jalv -l (FlushGain -6): audio out/in $quieter dB, expected about -6"
+            stop_jalv v2state
+        }
+    else
+        fail "the state folder could not be made:"; cat "$work/save.log"
+    fi
+elif [[ "$mode" == gtk ]]; then
+    [[ -n "${DISPLAY:-}" ]] || { echo "FAIL: no display"; exit 1; }
+    start_jalv v2gtk jalv.gtk3 --jack-name v2gtk -x "$uri" && {
+        # Vorn2's own window: inside jalv's top-level window "Vorn2", a window of another X connection
+        # (the plug-in's), at least 100 pixels each way, in the editor's proportions (401 x 854).
+        find_editor() {
+            xwininfo -root -tree 2>/dev/null | awk '
+                function id(s,   n, i) {
+                    n = 0; s = tolower(substr(s, 3))
+                    for (i = 1; i <= length(s); i++) n = n * 16 + index("0123456789abcdef", substr(s, i, 1)) - 1
+                    return n
+                }
+                /^ *0x[0-9a-f]+ "Vorn2":/ { depth = match($0, /[^ ]/); top = id($1); inside = 1; next }
+                inside {
+                    d = match($0, /[^ ]/)
+                    if (d <= depth) { inside = 0; next }
+                    if (match($0, /[0-9]+x[0-9]+\+/)) {
+                        split(substr($0, RSTART, RLENGTH - 1), wh, "x")
+                        if (int(id($1) / 2097152) != int(top / 2097152) && wh[1] >= 100 && wh[2] >= 100) {
+                            aspect = wh[1] / wh[2]
+                            if (aspect > 0.46 && aspect < 0.48) { print $1, wh[1] "x" wh[2]; exit 0 }
+                        }
+                    }
+                }'
+        }
+        has_editor() { [[ -n "$(find_editor)" ]]; }
+        if wait_for 300 has_editor; then
+            echo "Vorn2's window: $(find_editor)"
+        else
+            fail "jalv.gtk3 shows no window of Vorn2's own:"; xwininfo -root -tree
+        fi
+        shown=$(measure v2gtk)
+        within "$shown" -1.5 1.5 || fail "jalv.gtk3: audio out/in $shown dB with the window open, expected about 0"
+        stop_jalv v2gtk
+        grep -i "assert\|error" "$work/v2gtk.log" && echo "(messages of jalv.gtk3 and the plug-in above)"
+    }
+else
+    echo "usage: check-jalv.sh console|gtk LV2_FOLDER URI PROBE LV2HOST [PRELOAD]"; exit 2
+fi
+
+if ((failures)); then
+    echo "jackd said:"; tail -5 "$work/jackd.log"
+    exit 1
+fi
+echo "ok"
