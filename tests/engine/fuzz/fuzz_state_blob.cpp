@@ -2,7 +2,11 @@
 // back (magic, length, text). Whatever it holds, the restore must not crash, hang or leave a
 // parameter non-finite; the state saved right after it must read back with one PARAM per
 // parameter, and restoring that save must change no parameter and save the very same bytes again.
+// The same input then goes through the restore of each plug-in format: VST3 setState of
+// Vorn2.vst3's component (which reads the VST3 client's own data at the end of a state too) and the
+// LV2 state interface of Vorn2.lv2, with the same check of what each saves afterwards.
 #include "FuzzSupport.h"
+#include "FormatRestore.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -44,5 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* input, size_t length)
     if (saveState (processor) != saved)
         vorn2::fuzz::fail ("the restored save saves different bytes");
 
+    vorn2::fuzz::Vst3Restore::get().drive (input, length);
+    vorn2::fuzz::Lv2Restore::get().drive (input, length);
     return 0;
 }
