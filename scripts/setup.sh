@@ -14,6 +14,7 @@ packages=(
     libxcomposite-dev libxdamage-dev    # screenshots of the whole window, drawn whole, larger than the screen or not
     fonts-texgyre                       # source of the embedded font
     libasound2-dev libjack-jackd2-dev   # the standalone application's sound: ALSA, and JACK's header
+    jackd2                              # the JACK server the standalone application's tests play on
     lilv-utils strace                   # checks of the LV2 bundle, and of what its build step writes
     libsndfile1-dev                     # vorn2 render's audio file input and output
     sox libsox-fmt-all opus-tools       # the render tests read every output back as sox users do

@@ -1,0 +1,478 @@
+// The standalone application as a musician runs it: on a JACK server (the dummy backend, started and
+// ended here), under the test command's X server, quitting by its window's close button and by
+// signals; and how it fails without a display and without any audio device.
+#include "StandaloneProcess.h"
+
+#include "PluginEditor.h"
+#include "WindowManagerAtoms.h"
+#include "WindowSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <cmath>
+#include <csignal>
+#include <functional>
+
+using namespace vorn2::test::standalone;
+using namespace std::chrono_literals;
+
+namespace
+{
+const juce::File application { VORN2_STANDALONE_APP };
+
+// Generous: the sanitized builds start the application several times slower.
+constexpr auto startLimit = 60s;
+constexpr auto quitLimit = 30s;
+
+// The window's scale as the settings file remembers it, other than the default 0.75.
+constexpr double rememberedScale = 0.9;
+constexpr int editorBaseWidth = 401, editorBaseHeight = 854;
+
+// The framework's standalone window draws its own frame: a resizable border and a title bar.
+constexpr int frameBorder = 4, titleBarHeight = 26;
+
+/** The standalone window opens at the scale remembered in the settings file that every instance on the
+    machine reads (the window tests share it, one at a time): these tests store their own scale in it and
+    put back what was there before. */
+struct RememberedScale : testing::Environment
+{
+    juce::File file;
+    std::vector<char> previous;
+    bool existed = false;
+
+    void SetUp() override
+    {
+        file = GuipluginAudioProcessorEditor::getSettingsOptions().getDefaultFile();
+        juce::MemoryBlock data;
+        existed = file.existsAsFile() && file.loadFileAsData (data);
+        previous.assign (static_cast<const char*> (data.getData()), static_cast<const char*> (data.getData()) + data.getSize());
+
+        WindowSettings settings;
+        auto& opened = GuipluginAudioProcessorEditor::openSettings (settings);
+        opened.setValue ("sizeRatio", rememberedScale);
+        ASSERT_TRUE (opened.saveIfNeeded()) << "cannot store the window scale in " << opened.getFile().getFullPathName();
+    }
+
+    void TearDown() override
+    {
+        if (existed)
+            file.replaceWithData (previous.data(), previous.size());
+        else
+            file.deleteFile();
+    }
+};
+
+[[maybe_unused]] const auto* scaleEnvironment = testing::AddGlobalTestEnvironment (new RememberedScale);
+
+//==============================================================================
+/** A connection of the test's own to the X server, to find the application's windows and to ask one to
+    close. Windows of other programs may vanish at any moment, so errors about them are passed over. */
+class XDisplay
+{
+public:
+    XDisplay() : display (XOpenDisplay (nullptr)) {}
+    ~XDisplay()
+    {
+        if (display != nullptr)
+            XCloseDisplay (display);
+    }
+
+    bool isOpen() const noexcept { return display != nullptr; }
+
+    struct Window
+    {
+        ::Window id = 0;
+        std::string title;
+        int width = 0, height = 0;
+        bool viewable = false;
+    };
+
+    /** The top-level windows that the process `pid` made. */
+    std::vector<Window> windowsOf (pid_t pid)
+    {
+        std::vector<Window> found;
+        const IgnoredErrors ignored (display);
+        ::Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+
+        if (XQueryTree (display, DefaultRootWindow (display), &root, &parent, &children, &count) == 0)
+            return found;
+
+        const auto pidAtom = XInternAtom (display, "_NET_WM_PID", False);
+
+        for (unsigned int i = 0; i < count; ++i)
+        {
+            Atom type = 0;
+            int format = 0;
+            unsigned long items = 0, after = 0;
+            unsigned char* data = nullptr;
+
+            if (XGetWindowProperty (display, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after, &data) != Success
+                || data == nullptr)
+                continue;
+
+            const auto owner = format == 32 && items == 1 ? static_cast<pid_t> (*reinterpret_cast<unsigned long*> (data)) : -1;
+            XFree (data);
+
+            if (owner != pid)
+                continue;
+
+            Window window;
+            window.id = children[i];
+            XWindowAttributes attributes {};
+
+            if (XGetWindowAttributes (display, children[i], &attributes) == 0)
+                continue;
+
+            window.width = attributes.width;
+            window.height = attributes.height;
+            window.viewable = attributes.map_state == IsViewable;
+            // The framework gives the title as UTF-8 text, which XFetchName does not read.
+            if (XGetWindowProperty (display, children[i], XA_WM_NAME, 0, 1024, False, AnyPropertyType, &type, &format,
+                                    &items, &after, &data) == Success && data != nullptr)
+            {
+                if (format == 8)
+                    window.title.assign (reinterpret_cast<const char*> (data), items);
+                XFree (data);
+            }
+
+            found.push_back (window);
+        }
+
+        if (children != nullptr)
+            XFree (children);
+
+        return found;
+    }
+
+    /** The shown window of `pid` titled `title`, once there is one (waited for up to `limit`). */
+    std::optional<Window> waitForWindow (pid_t pid, const std::string& title, std::chrono::milliseconds limit)
+    {
+        std::optional<Window> shown;
+        waitUntil ([&]
+        {
+            for (const auto& window : windowsOf (pid))
+                if (window.title == title && window.viewable)
+                    shown = window;
+
+            return shown.has_value();
+        }, limit);
+        return shown;
+    }
+
+    /** What the window manager sends when the user clicks a window's close button. */
+    void askToClose (::Window window)
+    {
+        const IgnoredErrors ignored (display);
+        XEvent event {};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = XInternAtom (display, "WM_PROTOCOLS", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = static_cast<long> (XInternAtom (display, "WM_DELETE_WINDOW", False));
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent (display, window, False, NoEventMask, &event);
+        XSync (display, False);
+    }
+
+private:
+    /** While it lives, X errors on this connection are dropped (the windows asked about may be gone). */
+    struct IgnoredErrors
+    {
+        explicit IgnoredErrors (Display* d) : display (d)
+        {
+            XSync (display, False);
+            previous = XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
+        }
+        ~IgnoredErrors()
+        {
+            XSync (display, False);
+            XSetErrorHandler (previous);
+        }
+        Display* display;
+        XErrorHandler previous = nullptr;
+    };
+
+    Display* display = nullptr;
+};
+
+//==============================================================================
+/** Each run of the application gets a home folder of its own (its settings in ~/.config/Vorn2.settings)
+    and an ALSA configuration without devices, so that what it plays on is the JACK server given. */
+class StandaloneRun
+{
+public:
+    explicit StandaloneRun (const juce::File& folder) : base (folder)
+    {
+        base.deleteRecursively();
+        home().getChildFile (".config").createDirectory();
+        noAlsaDevices().replaceWithText ("");
+    }
+
+    juce::File home() const { return base.getChildFile ("home"); }
+    juce::File settingsFile() const { return home().getChildFile (".config/Vorn2.settings"); }
+    juce::File noAlsaDevices() const { return base.getChildFile ("no-alsa-devices.conf"); }
+
+    /** Unmutes the application's input, which the framework mutes until the user says otherwise. */
+    void unmuteInput() const
+    {
+        settingsFile().replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                        "<PROPERTIES><VALUE name=\"shouldMuteInput\" val=\"0\"/></PROPERTIES>\n");
+    }
+
+    std::unique_ptr<ChildProcess> start (std::map<std::string, std::string> environment) const
+    {
+        environment.emplace ("HOME", home().getFullPathName().toStdString());
+        environment.emplace ("XDG_CONFIG_HOME", home().getChildFile (".config").getFullPathName().toStdString());
+        environment.emplace ("ALSA_CONFIG_PATH", noAlsaDevices().getFullPathName().toStdString());
+        return std::make_unique<ChildProcess> (std::vector<std::string> { application.getFullPathName().toStdString() },
+                                               environmentWith (environment), base, "Vorn2");
+    }
+
+private:
+    juce::File base;
+};
+
+juce::File testFolder (const std::string& name)
+{
+    return juce::File (VORN2_TEST_OUTPUT_DIR).getChildFile (name);
+}
+
+/** The lines of `text` that are not the framework's version banner (printed at start in debug builds). */
+juce::StringArray linesBesidesBanner (const juce::String& text)
+{
+    juce::StringArray lines;
+    lines.addLines (text.trimEnd());
+    lines.removeEmptyStrings();
+
+    for (int i = lines.size(); --i >= 0;)
+        if (lines[i].startsWith ("JUCE v"))
+            lines.remove (i);
+
+    return lines;
+}
+
+/** The size of the window that holds the editor at the remembered scale, besides the window's frame. */
+juce::Rectangle<int> editorSizeAtRememberedScale()
+{
+    return { static_cast<int> (editorBaseWidth * rememberedScale), static_cast<int> (editorBaseHeight * rememberedScale) };
+}
+
+/** How much of `signal` lies at `frequency`, from 0 (none) to 1 (a pure sine at it). */
+double shareAtFrequency (const std::vector<float>& signal, double frequency, double sampleRate)
+{
+    // Goertzel over whole periods, against the signal's whole energy.
+    const auto periods = std::floor (static_cast<double> (signal.size()) * frequency / sampleRate);
+    const auto length = static_cast<size_t> (periods * sampleRate / frequency);
+    const auto coefficient = 2.0 * std::cos (2.0 * M_PI * frequency / sampleRate);
+    double s1 = 0.0, s2 = 0.0, energy = 0.0;
+
+    for (size_t i = 0; i < length; ++i)
+    {
+        const auto s0 = signal[i] + coefficient * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+        energy += static_cast<double> (signal[i]) * signal[i];
+    }
+
+    if (energy <= 0.0)
+        return 0.0;
+
+    const auto power = s1 * s1 + s2 * s2 - coefficient * s1 * s2;
+    return 2.0 * power / (static_cast<double> (length) * energy);
+}
+
+double rms (const std::vector<float>& signal)
+{
+    double sum = 0.0;
+
+    for (const auto sample : signal)
+        sum += static_cast<double> (sample) * sample;
+
+    return signal.empty() ? 0.0 : std::sqrt (sum / static_cast<double> (signal.size()));
+}
+
+//==============================================================================
+class StandaloneOnJack : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (! x.isOpen())
+            GTEST_SKIP() << "no X display: the test command runs this under a virtual one";
+
+        server = std::make_unique<JackServer> (folder.getChildFile ("jack"));
+        std::string problem;
+        ASSERT_TRUE (server->waitUntilReady (20s, problem)) << problem;
+        probe = std::make_unique<Probe> (server->name(), 1000.0, 0.25f);
+        ASSERT_TRUE (probe->isOpen()) << "the test's own JACK client could not join the server";
+    }
+
+    void TearDown() override
+    {
+        probe = nullptr;
+        server = nullptr;
+    }
+
+    /** Starts the application on the server and waits until it has joined it as "Vorn2" and shows its
+        window. */
+    std::unique_ptr<ChildProcess> startOnServer (const StandaloneRun& run)
+    {
+        auto app = run.start ({ { "JACK_DEFAULT_SERVER", server->name() } });
+        EXPECT_TRUE (app->started());
+
+        const auto joined = waitUntil ([&]
+        {
+            return ! app->isRunning()
+                || (probe->hasPort ("Vorn2:in_1") && probe->hasPort ("Vorn2:in_2")
+                    && probe->hasPort ("Vorn2:out_1") && probe->hasPort ("Vorn2:out_2"));
+        }, startLimit);
+
+        EXPECT_TRUE (joined && app->isRunning()) << "the application did not join the JACK server as \"Vorn2\" with two "
+                                                    "inputs and outputs; its errors:\n" << app->errorOutput();
+        window = x.waitForWindow (app->pid(), "Vorn2", startLimit);
+        EXPECT_TRUE (window.has_value()) << "no window \"Vorn2\" shown; errors:\n" << app->errorOutput();
+        return app;
+    }
+
+    static void expectCleanExit (ChildProcess& app, const StandaloneRun& run)
+    {
+        const auto code = app.waitForExit (quitLimit);
+        ASSERT_TRUE (code.has_value()) << "the application did not quit";
+        EXPECT_EQ (*code, 0) << "errors:\n" << app.errorOutput();
+        EXPECT_FALSE (app.errorOutput().contains ("JUCE Assertion failure")) << app.errorOutput();
+
+        // Quitting saves the processor's state and the device settings, as the close button does.
+        const auto settings = run.settingsFile().loadFileAsString();
+        EXPECT_TRUE (settings.contains ("name=\"filterState\"")) << settings;
+        EXPECT_TRUE (settings.contains ("name=\"audioSetup\"")) << settings;
+    }
+
+    juce::File folder = testFolder (testing::UnitTest::GetInstance()->current_test_info()->name());
+    vorn2::x11::WindowManagerAtoms windowManagerAtoms;
+    XDisplay x;
+    std::unique_ptr<JackServer> server;
+    std::unique_ptr<Probe> probe;
+    std::optional<XDisplay::Window> window;
+};
+
+TEST_F (StandaloneOnJack, plays_its_input_through_the_processor_shows_the_editor_at_the_remembered_scale_and_closes)
+{
+    StandaloneRun run (folder.getChildFile ("app"));
+    run.unmuteInput();
+    auto app = startOnServer (run);
+    ASSERT_TRUE (app->isRunning() && window.has_value());
+
+    // The window holds the editor at the remembered scale in the framework's frame: its resizable
+    // border around and its title bar (with the options button) above, and nothing else (no notice of
+    // a muted input). The window's fixed aspect may round the editor's height by a pixel.
+    const auto editor = editorSizeAtRememberedScale();
+    EXPECT_EQ (window->width, editor.getWidth() + 2 * frameBorder);
+    EXPECT_NEAR (window->height, editor.getHeight() + 2 * frameBorder + titleBarHeight, 1);
+
+    for (const auto* input : { "Vorn2:in_1", "Vorn2:in_2" })
+        ASSERT_TRUE (probe->connect ("vorn2-probe:source", input)) << input;
+
+    ASSERT_TRUE (probe->connect ("Vorn2:out_1", "vorn2-probe:capture_1"));
+    ASSERT_TRUE (probe->connect ("Vorn2:out_2", "vorn2-probe:capture_2"));
+
+    // Three seconds of audio; the last two are checked, after the connections have settled.
+    const auto rate = probe->sampleRate();
+    const auto frames = static_cast<size_t> (3 * rate);
+    probe->startRecording (frames);
+    ASSERT_TRUE (waitUntil ([&] { return probe->recordedFrames() >= frames || ! app->isRunning(); }, 60s))
+        << "the server stopped running the graph";
+    ASSERT_TRUE (app->isRunning()) << app->errorOutput();
+
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        SCOPED_TRACE ("output " + std::to_string (channel + 1));
+        const auto recorded = probe->recording (channel);
+        ASSERT_EQ (recorded.size(), frames);
+        const std::vector<float> settled (recorded.begin() + static_cast<std::ptrdiff_t> (rate), recorded.end());
+
+        // The sine went through: most of its level (the default settings at rest, no transport), and
+        // nearly all of what came out is at its frequency.
+        EXPECT_GT (rms (settled), 0.25 / std::sqrt (2.0) * 0.25);
+        EXPECT_LT (rms (settled), 0.25 / std::sqrt (2.0) * 4.0);
+        EXPECT_GT (shareAtFrequency (settled, probe->frequency, rate), 0.95);
+    }
+
+    x.askToClose (window->id);
+    expectCleanExit (*app, run);
+}
+
+TEST_F (StandaloneOnJack, quits_cleanly_on_SIGINT_SIGTERM_and_SIGHUP)
+{
+    for (const auto& [signal, name] : { std::pair { SIGINT, "SIGINT" }, { SIGTERM, "SIGTERM" }, { SIGHUP, "SIGHUP" } })
+    {
+        SCOPED_TRACE (name);
+        StandaloneRun run (folder.getChildFile (name));
+        auto app = startOnServer (run);
+
+        if (! app->isRunning() || ! window.has_value())
+            continue;
+
+        app->signal (signal);
+        expectCleanExit (*app, run);
+    }
+}
+
+//==============================================================================
+TEST (StandaloneWithoutDisplay, says_so_in_one_line_and_ends_with_1)
+{
+    // Display numbers far above what any server here uses.
+    for (const std::string display : { "", ":7391", "unix:7391.0" })
+    {
+        SCOPED_TRACE ("DISPLAY='" + display + "'");
+        StandaloneRun run (testFolder ("without-display"));
+        auto app = run.start ({ { "DISPLAY", display } });
+        ASSERT_TRUE (app->started());
+
+        const auto code = app->waitForExit (quitLimit);
+        ASSERT_TRUE (code.has_value()) << "still running without a display";
+        EXPECT_EQ (*code, 1);
+
+        const auto lines = linesBesidesBanner (app->errorOutput());
+        ASSERT_EQ (lines.size(), 1) << app->errorOutput();
+        EXPECT_TRUE (lines[0].startsWith ("Vorn2: cannot open a window: ")) << lines[0];
+        EXPECT_TRUE (display.empty() ? lines[0].contains ("DISPLAY is not set") : lines[0].contains (display)) << lines[0];
+        EXPECT_TRUE (app->output().isEmpty()) << app->output();
+    }
+}
+
+TEST (StandaloneWithoutAudioDevice, says_so_in_its_window_and_on_stderr_and_still_quits_cleanly)
+{
+    vorn2::x11::WindowManagerAtoms windowManagerAtoms;
+    XDisplay x;
+
+    if (! x.isOpen())
+        GTEST_SKIP() << "no X display: the test command runs this under a virtual one";
+
+    // No JACK server under this name, and ALSA configured without devices.
+    StandaloneRun run (testFolder ("without-audio-device"));
+    auto app = run.start ({ { "JACK_DEFAULT_SERVER", "vorn2-test-no-server-" + std::to_string (::getpid()) } });
+    ASSERT_TRUE (app->started());
+
+    const auto main = x.waitForWindow (app->pid(), "Vorn2", startLimit);
+    const auto notice = x.waitForWindow (app->pid(), "No audio device", startLimit);
+    EXPECT_TRUE (main.has_value()) << app->errorOutput();
+    EXPECT_TRUE (notice.has_value()) << "no notice window; errors:\n" << app->errorOutput();
+
+    const auto message = "Vorn2: no audio device: no JACK server is running and ALSA offers no device. Start a JACK "
+                         "server or connect a sound card, then choose it in Options > Audio/MIDI Settings.";
+    EXPECT_TRUE (waitUntil ([&] { return app->errorOutput().contains (message); }, startLimit)) << app->errorOutput();
+    EXPECT_EQ (app->errorOutput().indexOf (message), app->errorOutput().lastIndexOf (message)) << "said more than once";
+
+    // The notice is modal; a quit request closes it and the application.
+    app->signal (SIGINT);
+    const auto code = app->waitForExit (quitLimit);
+    ASSERT_TRUE (code.has_value()) << "the application did not quit";
+    EXPECT_EQ (*code, 0) << app->errorOutput();
+    EXPECT_FALSE (app->errorOutput().contains ("JUCE Assertion failure")) << app->errorOutput();
+}
+} // namespace
