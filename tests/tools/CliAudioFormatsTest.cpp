@@ -345,7 +345,9 @@ TEST_F (CliAudioFormats, WhatAnOutputCannotTakeIsRefusedBeforeRendering)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.args.joinIntoString (" "));
-        auto args = juce::StringArray { "render", "--seconds", "0.1" };
+        auto args = juce::StringArray { "render" };
+        if (! c.args.contains ("--seconds"))
+            args.addArray ({ "--seconds", "0.1" });   // each option is given once
         args.addArray (c.args);
         const auto r = runVorn2 (args, dir);
         EXPECT_EQ (r.exitCode, 2) << r.output;
