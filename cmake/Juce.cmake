@@ -52,9 +52,36 @@ set_target_properties(vorn2_juce PROPERTIES POSITION_INDEPENDENT_CODE ON)
 # take their audio from a host and must not need the sound system's libraries). Compiled here with the
 # same settings as vorn2_juce, which provides every module they build on: only the two modules' own
 # sources are compiled, so no framework code is in the build twice.
+#
+# The device layer's JACK device reads which channels are connected on JACK's process thread while the
+# message thread changes them (after every port connection) without a lock: a data race. The device is
+# built from a checked copy in which both sides hold the device's callback lock, which the process
+# thread already takes for every period (the framework's lock is recursive; the message thread holds it
+# only while it copies the two channel sets).
+include(cmake/CheckedCopy.cmake)
+set(VORN2_DEVICES_COPY_DIR "${CMAKE_BINARY_DIR}/framework-copies")
+set(jack_process_start "int numActiveInChans = 0, numActiveOutChans = 0;")
+set(jack_process_start_locked "const ScopedLock activeChannelsLock (callbackLock); ${jack_process_start}")
+set(jack_outputs_set "activeOutputChannels = newOutputChannels;")
+set(jack_outputs_set_locked "{ const ScopedLock activeChannelsLock (callbackLock); ${jack_outputs_set}")
+set(jack_inputs_set "activeInputChannels  = newInputChannels;")
+set(jack_inputs_set_locked "${jack_inputs_set} }")
+vorn2_checked_copy(SOURCE "${JUCE_MODULES_DIR}/juce_audio_devices/native/juce_linux_JackAudio.cpp"
+                   OUTPUT "${VORN2_DEVICES_COPY_DIR}/juce_linux_JackAudio.cpp"
+                   REPLACE jack_process_start jack_process_start_locked
+                           jack_outputs_set jack_outputs_set_locked
+                           jack_inputs_set jack_inputs_set_locked)
+# The module's unit, including that copy in place of the original; its other includes are found
+# through the module's folder.
+set(devices_jack_include "#include \"native/juce_linux_JackAudio.cpp\"")
+set(devices_jack_include_copy "#include \"${VORN2_DEVICES_COPY_DIR}/juce_linux_JackAudio.cpp\"")
+vorn2_checked_copy(SOURCE "${JUCE_MODULES_DIR}/juce_audio_devices/juce_audio_devices.cpp"
+                   OUTPUT "${VORN2_DEVICES_COPY_DIR}/juce_audio_devices.cpp"
+                   REPLACE devices_jack_include devices_jack_include_copy)
 add_library(vorn2_juce_devices STATIC
-    "${JUCE_MODULES_DIR}/juce_audio_devices/juce_audio_devices.cpp"
+    "${VORN2_DEVICES_COPY_DIR}/juce_audio_devices.cpp"
     "${JUCE_MODULES_DIR}/juce_audio_utils/juce_audio_utils.cpp")
+target_include_directories(vorn2_juce_devices PRIVATE "${JUCE_MODULES_DIR}/juce_audio_devices")
 target_link_libraries(vorn2_juce_devices PUBLIC vorn2_juce)
 target_compile_definitions(vorn2_juce_devices
     PUBLIC

@@ -14,6 +14,7 @@
 #include <X11/Xutil.h>
 
 #include <cmath>
+#include <cstdio>
 #include <csignal>
 #include <functional>
 
@@ -149,8 +150,10 @@ public:
         return found;
     }
 
-    /** The shown window of `pid` titled `title`, once there is one (waited for up to `limit`). */
-    std::optional<Window> waitForWindow (pid_t pid, const std::string& title, std::chrono::milliseconds limit)
+    /** The shown window of `pid` titled `title`, once there is one that `accepted` takes (waited for up
+        to `limit`; the last one seen otherwise, or nothing). */
+    std::optional<Window> waitForWindow (pid_t pid, const std::string& title, std::chrono::milliseconds limit,
+                                         const std::function<bool (const Window&)>& accepted = nullptr)
     {
         std::optional<Window> shown;
         waitUntil ([&]
@@ -159,7 +162,7 @@ public:
                 if (window.title == title && window.viewable)
                     shown = window;
 
-            return shown.has_value();
+            return shown.has_value() && (accepted == nullptr || accepted (*shown));
         }, limit);
         return shown;
     }
@@ -262,28 +265,48 @@ juce::Rectangle<int> editorSizeAtRememberedScale()
     return { static_cast<int> (editorBaseWidth * rememberedScale), static_cast<int> (editorBaseHeight * rememberedScale) };
 }
 
-/** How much of `signal` lies at `frequency`, from 0 (none) to 1 (a pure sine at it). */
-double shareAtFrequency (const std::vector<float>& signal, double frequency, double sampleRate)
+/** A recording cut into the server's periods, each one silent, a stretch of a sine at the frequency
+    given (any level and phase, as the processor's gain and a late period may leave it), or neither. */
+struct Periods
 {
-    // Goertzel over whole periods, against the signal's whole energy.
-    const auto periods = std::floor (static_cast<double> (signal.size()) * frequency / sampleRate);
-    const auto length = static_cast<size_t> (periods * sampleRate / frequency);
-    const auto coefficient = 2.0 * std::cos (2.0 * M_PI * frequency / sampleRate);
-    double s1 = 0.0, s2 = 0.0, energy = 0.0;
+    int silent = 0, sine = 0, other = 0;
+};
 
-    for (size_t i = 0; i < length; ++i)
+Periods classifyPeriods (const std::vector<float>& signal, size_t periodLength, double frequency, double sampleRate)
+{
+    Periods result;
+    const auto w = 2.0 * M_PI * frequency / sampleRate;
+
+    for (size_t start = 0; start + periodLength <= signal.size(); start += periodLength)
     {
-        const auto s0 = signal[i] + coefficient * s1 - s2;
-        s2 = s1;
-        s1 = s0;
-        energy += static_cast<double> (signal[i]) * signal[i];
+        // The least-squares fit of a sin(wt) + b cos(wt) to the period, and what it leaves.
+        double ss = 0, cc = 0, sc = 0, xs = 0, xc = 0, energy = 0;
+
+        for (size_t i = 0; i < periodLength; ++i)
+        {
+            const auto t = static_cast<double> (start + i);
+            const auto s = std::sin (w * t), c = std::cos (w * t), x = static_cast<double> (signal[start + i]);
+            ss += s * s;
+            cc += c * c;
+            sc += s * c;
+            xs += x * s;
+            xc += x * c;
+            energy += x * x;
+        }
+
+        if (energy / static_cast<double> (periodLength) < 1.0e-8)
+        {
+            ++result.silent;
+            continue;
+        }
+
+        const auto determinant = ss * cc - sc * sc;
+        const auto a = (xs * cc - xc * sc) / determinant, b = (xc * ss - xs * sc) / determinant;
+        const auto fitted = a * xs + b * xc;   // the energy the fit explains
+        (energy - fitted < 0.01 * energy ? result.sine : result.other)++;
     }
 
-    if (energy <= 0.0)
-        return 0.0;
-
-    const auto power = s1 * s1 + s2 * s2 - coefficient * s1 * s2;
-    return 2.0 * power / (static_cast<double> (length) * energy);
+    return result;
 }
 
 double rms (const std::vector<float>& signal)
@@ -370,9 +393,17 @@ TEST_F (StandaloneOnJack, plays_its_input_through_the_processor_shows_the_editor
     // The window holds the editor at the remembered scale in the framework's frame: its resizable
     // border around and its title bar (with the options button) above, and nothing else (no notice of
     // a muted input). The window's fixed aspect may round the editor's height by a pixel.
+    // A slow (sanitized) build may show the window before its content has its final size.
     const auto editor = editorSizeAtRememberedScale();
-    EXPECT_EQ (window->width, editor.getWidth() + 2 * frameBorder);
-    EXPECT_NEAR (window->height, editor.getHeight() + 2 * frameBorder + titleBarHeight, 1);
+    const auto expectedWidth = editor.getWidth() + 2 * frameBorder;
+    const auto expectedHeight = editor.getHeight() + 2 * frameBorder + titleBarHeight;
+    window = x.waitForWindow (app->pid(), "Vorn2", startLimit, [&] (const XDisplay::Window& w)
+    {
+        return w.width == expectedWidth && std::abs (w.height - expectedHeight) <= 1;
+    });
+    ASSERT_TRUE (window.has_value());
+    EXPECT_EQ (window->width, expectedWidth);
+    EXPECT_NEAR (window->height, expectedHeight, 1);
 
     for (const auto* input : { "Vorn2:in_1", "Vorn2:in_2" })
         ASSERT_TRUE (probe->connect ("vorn2-probe:source", input)) << input;
@@ -395,11 +426,19 @@ TEST_F (StandaloneOnJack, plays_its_input_through_the_processor_shows_the_editor
         ASSERT_EQ (recorded.size(), frames);
         const std::vector<float> settled (recorded.begin() + static_cast<std::ptrdiff_t> (rate), recorded.end());
 
-        // The sine went through: most of its level (the default settings at rest, no transport), and
-        // nearly all of what came out is at its frequency.
+        // The sine went through, at about its level (the default settings at rest, no transport): every
+        // period that came out holds it, but for periods that the application was too late for (slow
+        // sanitized builds, a loaded machine), which the server plays as silence, as a period before or
+        // cut off (a few in a hundred on a busy machine).
         EXPECT_GT (rms (settled), 0.25 / std::sqrt (2.0) * 0.25);
         EXPECT_LT (rms (settled), 0.25 / std::sqrt (2.0) * 4.0);
-        EXPECT_GT (shareAtFrequency (settled, probe->frequency, rate), 0.95);
+
+        const auto periods = classifyPeriods (settled, 256, probe->frequency, rate);
+        const auto total = periods.silent + periods.sine + periods.other;
+        std::printf ("output %d, periods: %d of the sine, %d silent, %d other\n", channel + 1, periods.sine, periods.silent,
+                     periods.other);
+        EXPECT_GE (periods.sine, total * 3 / 4);
+        EXPECT_LE (periods.other, total / 10);
     }
 
     x.askToClose (window->id);

@@ -1,0 +1,43 @@
+# vorn2_checked_copy(SOURCE file OUTPUT file REPLACE oldVar newVar [oldVar2 newVar2 ...]): writes a copy
+# of a framework source with the text held in each variable `oldVar` replaced by the text in `newVar`
+# (variables, because source text holds semicolons, which a CMake list would split). Each old text must
+# occur exactly once in the source: a framework that changed there stops the build instead of building
+# something unchecked. The copy is made when the build is configured, again whenever the source changes,
+# and only written when its text changes.
+function(vorn2_checked_copy)
+    cmake_parse_arguments(ARG "" "SOURCE;OUTPUT" "REPLACE" ${ARGN})
+    file(READ "${ARG_SOURCE}" text)
+    list(LENGTH ARG_REPLACE count)
+    math(EXPR odd "${count} % 2")
+    if(count EQUAL 0 OR odd)
+        message(FATAL_ERROR "vorn2_checked_copy: REPLACE takes pairs of variable names.")
+    endif()
+    math(EXPR last "${count} - 1")
+    foreach(i RANGE 0 ${last} 2)
+        math(EXPR j "${i} + 1")
+        list(GET ARG_REPLACE ${i} oldName)
+        list(GET ARG_REPLACE ${j} newName)
+        set(old "${${oldName}}")
+        # Occurrences: how much shorter the text gets without them.
+        string(LENGTH "${text}" before)
+        string(LENGTH "${old}" oldLength)
+        string(REPLACE "${old}" "" without "${text}")
+        string(LENGTH "${without}" after)
+        if(oldLength EQUAL 0)
+            message(FATAL_ERROR "vorn2_checked_copy: ${oldName} is empty.")
+        endif()
+        math(EXPR found "(${before} - ${after}) / ${oldLength}")
+        if(NOT found EQUAL 1)
+            message(FATAL_ERROR "vorn2_checked_copy: ${ARG_SOURCE} holds ${found} (not exactly one) of ${oldName}:\n${old}")
+        endif()
+        string(REPLACE "${old}" "${${newName}}" text "${text}")
+    endforeach()
+    set(current "")
+    if(EXISTS "${ARG_OUTPUT}")
+        file(READ "${ARG_OUTPUT}" current)
+    endif()
+    if(NOT current STREQUAL text)
+        file(WRITE "${ARG_OUTPUT}" "${text}")
+    endif()
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${ARG_SOURCE}")
+endfunction()
