@@ -61,6 +61,7 @@ public:
     virtual sf_count_t length() = 0;
     virtual sf_count_t seek (sf_count_t offset, int whence) = 0;   // the new position, or -1
     virtual sf_count_t readAt (void* into, sf_count_t bytes) = 0;  // at the position, which moves on
+    virtual size_t peek (void* into, size_t bytes) = 0;            // the first bytes, the position unmoved
     sf_count_t tell() const { return position; }
 
     /** Throws what a callback kept. */
@@ -145,42 +146,56 @@ public:
         return done;
     }
 
+    size_t peek (void* into, size_t wanted) override
+    {
+        const auto kept = position;
+        position = 0;
+        const auto got = readAt (into, (sf_count_t) wanted);
+        position = kept;
+        return (size_t) got;
+    }
+
 private:
     int fd;
     int64_t bytes;
     std::string name;
 };
 
-/** A stream read once, in order. Its first streamHeaderWindowBytes are kept so that the library may
-    seek within them while it reads the header; past them, only reading on from where the stream is
-    works (a seek ahead past the window is refused, which the library takes as a stream it cannot
-    measure). */
+/** A stream read once, in order. Its first streamHeaderWindowBytes are read before the library sees it
+    and kept, so that the library may seek within them while it reads the header; a stream that ends
+    within them is then a file of known length, read as any file. Past the window only reading on from
+    where the stream is works: a seek elsewhere is taken, and reads there find nothing, as at the end of
+    a file (which the library takes as a stream it cannot measure). */
 class StreamSource final : public AudioInputFile::Source
 {
 public:
-    explicit StreamSource (std::function<int64_t (void*, int64_t)> pull) : readSome (std::move (pull)) {}
+    StreamSource (std::function<int64_t (void*, int64_t)> pull, int64_t windowBytes)
+        : readSome (std::move (pull)), windowSize (std::max<int64_t> (0, windowBytes)) {}
+
+    /** Fills the window, or takes the whole stream where it is shorter. */
+    void prefill()
+    {
+        while (! ended && streamed < windowSize)
+        {
+            const auto room = (size_t) std::min<sf_count_t> (1 << 16, windowSize - streamed);
+            const auto before = window.size();
+            window.resize (before + room);
+            const auto got = pull (window.data() + before, (sf_count_t) room);
+            window.resize (before + (size_t) got);
+        }
+    }
 
     sf_count_t length() override { return ended ? streamed : unknownStreamLength; }
 
     sf_count_t seek (sf_count_t offset, int whence) override
     {
-        sf_count_t base = position;
-        if (whence == SEEK_SET)
-            base = 0;
-        else if (whence == SEEK_END)
-        {
-            if (! ended)
-                return -1;
-            base = streamed;
-        }
+        // The end of a stream that has not ended is nowhere yet (MP3 readers look there for a tag).
+        if (whence == SEEK_END && ! ended)
+            return -1;
+        const sf_count_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? position : length();
         if ((offset > 0 && base > std::numeric_limits<sf_count_t>::max() - offset) || base + offset < 0)
             return -1;
-
-        const auto target = base + offset;
-        const bool inWindow = target <= streamHeaderWindowBytes;
-        if (! inWindow && target != streamed)
-            return -1;
-        position = target;
+        position = base + offset;
         return position;
     }
 
@@ -199,13 +214,12 @@ public:
                 position += n;
                 continue;
             }
-            if (ended)
-                break;
 
-            if (streamed < streamHeaderWindowBytes)
+            // While the library reads the header, what it reads past the window is kept as well (up to
+            // twice the window), so that it may still look back.
+            if (! ended && position == streamed && keeping && streamed < 2 * windowSize)
             {
-                // Still inside the window: what comes is kept.
-                const auto room = (size_t) std::min<sf_count_t> (1 << 16, streamHeaderWindowBytes - streamed);
+                const auto room = (size_t) std::min<sf_count_t> (1 << 16, 2 * windowSize - streamed);
                 const auto before = window.size();
                 window.resize (before + room);
                 const auto got = pull (window.data() + before, (sf_count_t) room);
@@ -213,14 +227,31 @@ public:
                 continue;
             }
 
-            // Past the window the stream goes straight to the reader, and only from where it is.
-            if (position != streamed)
+            // Past the window the stream goes straight to the reader, and only from where it is. Elsewhere
+            // there is nothing to read: the position becomes the stream's end, as a file's reader finds
+            // it past its end, so that a header walked by chunk sizes ends there.
+            if (ended)
                 break;
+            if (position != streamed)
+            {
+                position = unknownStreamLength;
+                break;
+            }
             const auto got = pull (to + done, wanted - done);
             done += got;
             position += got;
         }
         return done;
+    }
+
+    /** The header has been read: from now on the stream passes through. */
+    void headerRead() { keeping = false; }
+
+    size_t peek (void* into, size_t wanted) override
+    {
+        const auto n = std::min (wanted, window.size());
+        std::memcpy (into, window.data(), n);
+        return n;
     }
 
 private:
@@ -235,10 +266,43 @@ private:
     }
 
     std::function<int64_t (void*, int64_t)> readSome;
+    const int64_t windowSize;
     std::vector<char> window;
     sf_count_t streamed = 0;
-    bool ended = false;
+    bool ended = false, keeping = true;
 };
+
+/** What the chunks ahead of the audio in a WAV (RIFF, RF64) or AIFF header say that libsndfile cannot
+    take: one claiming 2 GB or more, which Debian's libsndfile (1.2) reads as a step backwards once the
+    file (or a stream of unknown length) is longer than that, walking the same chunks again without end
+    while its record of them grows until memory runs out. Nothing for any other format. */
+std::optional<std::string> problemWithHeaderChunks (const uint8_t* bytes, size_t length)
+{
+    if (length < 12)
+        return std::nullopt;
+    const bool riff = (std::memcmp (bytes, "RIFF", 4) == 0 || std::memcmp (bytes, "RF64", 4) == 0) && std::memcmp (bytes + 8, "WAVE", 4) == 0;
+    const bool aiff = std::memcmp (bytes, "FORM", 4) == 0 && (std::memcmp (bytes + 8, "AIFF", 4) == 0 || std::memcmp (bytes + 8, "AIFC", 4) == 0);
+    if (! riff && ! aiff)
+        return std::nullopt;
+
+    for (size_t position = 12; position + 8 <= length;)
+    {
+        const uint8_t* chunk = bytes + position;
+        const uint32_t size = aiff ? (uint32_t) chunk[4] << 24 | (uint32_t) chunk[5] << 16 | (uint32_t) chunk[6] << 8 | chunk[7]
+                                   : (uint32_t) chunk[4] | (uint32_t) chunk[5] << 8 | (uint32_t) chunk[6] << 16 | (uint32_t) chunk[7] << 24;
+        if (std::memcmp (chunk, riff ? "data" : "SSND", 4) == 0)
+            return std::nullopt;
+        if (size >= 0x80000000u)
+        {
+            std::string id;
+            for (int i = 0; i < 4; ++i)
+                id += chunk[i] >= 0x20 && chunk[i] < 0x7f ? (char) chunk[i] : '?';
+            return "its '" + id + "' chunk claims " + std::to_string (size) + " bytes ahead of the audio";
+        }
+        position += 8 + (size_t) size + (size & 1);
+    }
+    return std::nullopt;
+}
 
 /** Reads what a descriptor of a stream has; waits (interruptibly) for more when it has none yet. */
 int64_t readFromStream (int fd, void* into, int64_t bytes, const std::string& name)
@@ -297,7 +361,8 @@ AudioInputFile::AudioInputFile (const juce::File& path) : name (quoted (path)), 
         throw RunError ("cannot read " + name + ": " + std::strerror (errno));
 
     if (S_ISFIFO (info.st_mode))
-        source = std::make_unique<StreamSource> ([fd, this] (void* into, int64_t bytes) { return readFromStream (fd, into, bytes, name); });
+        source = std::make_unique<StreamSource> ([fd, this] (void* into, int64_t bytes) { return readFromStream (fd, into, bytes, name); },
+                                                 streamHeaderWindowBytes);
     else if (const auto problem = OutsideXml::problemWithFileType (info))
         throw RunError ("cannot read " + name + ": " + (*problem == "it is not a regular file" ? "it is not a regular file or a FIFO" : *problem));
     else
@@ -317,12 +382,14 @@ AudioInputFile::AudioInputFile (StandardInput) : name ("standard input"), librar
     if (S_ISDIR (info.st_mode))
         throw RunError ("cannot read standard input: it is a folder");
 
-    source = std::make_unique<StreamSource> ([this] (void* into, int64_t bytes) { return readFromStream (STDIN_FILENO, into, bytes, name); });
+    source = std::make_unique<StreamSource> ([this] (void* into, int64_t bytes) { return readFromStream (STDIN_FILENO, into, bytes, name); },
+                                             streamHeaderWindowBytes);
     open();
 }
 
-AudioInputFile::AudioInputFile (std::string shownName, std::function<int64_t (void*, int64_t)> readSome)
-    : name (std::move (shownName)), source (std::make_unique<StreamSource> (std::move (readSome))), library (std::make_unique<Library>())
+AudioInputFile::AudioInputFile (std::string shownName, std::function<int64_t (void*, int64_t)> readSome, int64_t headerWindowBytes)
+    : name (std::move (shownName)), source (std::make_unique<StreamSource> (std::move (readSome), headerWindowBytes)),
+      library (std::make_unique<Library>())
 {
     open();
 }
@@ -331,8 +398,22 @@ AudioInputFile::~AudioInputFile() = default;
 
 void AudioInputFile::open()
 {
+    if (auto* stream = dynamic_cast<StreamSource*> (source.get()))
+    {
+        stream->prefill();
+        source->rethrow();
+    }
+
+    std::vector<uint8_t> start (1 << 16);
+    start.resize (source->peek (start.data(), start.size()));
+    source->rethrow();
+    if (const auto problem = problemWithHeaderChunks (start.data(), start.size()))
+        throw RunError ("cannot read " + name + ": " + *problem);
+
     SF_INFO info {};
     library->sound = sf_open_virtual (&library->io, SFM_READ, &info, source.get());
+    if (auto* stream = dynamic_cast<StreamSource*> (source.get()))
+        stream->headerRead();
     source->rethrow();   // an interrupt or a failed read, rather than what the library made of it
     if (library->sound == nullptr)
         throw RunError ("cannot read " + name + ": it is not an audio file that Vorn2 reads (libsndfile: "

@@ -28,9 +28,10 @@ constexpr int64_t streamHeaderWindowBytes = 4 << 20;
 
     A file is opened once, without waiting, checked on that descriptor (a regular file or a FIFO; a
     folder or a device is refused) and read from it throughout. A FIFO or standard input is read as it
-    streams: the first streamHeaderWindowBytes are kept for the library to look back in, the rest is read
-    once, in order. Waits on a stream end when the command is interrupted. Every problem throws RunError
-    with one line naming the input. */
+    streams: its first streamHeaderWindowBytes are read before the library sees it and kept for the
+    library to look back in (a stream that ends within them is read as a file of that length), the rest
+    is read once, in order. Waits on a stream end when the command is interrupted. Every problem throws
+    RunError with one line naming the input. */
 class AudioInputFile
 {
 public:
@@ -42,8 +43,9 @@ public:
     explicit AudioInputFile (StandardInput);
 
     /** Reads a stream that `readSome` hands over in order (up to the bytes asked; 0 at its end), as
-        standard input is read; `shownName` names it in messages. */
-    AudioInputFile (std::string shownName, std::function<int64_t (void* into, int64_t bytes)> readSome);
+        standard input is read, keeping `headerWindowBytes` of its start; `shownName` names it in messages. */
+    AudioInputFile (std::string shownName, std::function<int64_t (void* into, int64_t bytes)> readSome,
+                    int64_t headerWindowBytes = streamHeaderWindowBytes);
 
     ~AudioInputFile();
 

@@ -87,26 +87,37 @@ TEST_F (CliAudioFormats, EveryInputFormatIsReadAsItsDecodedSamplesFromAFileAndFr
             {
                 SCOPED_TRACE (std::string (encoding.name) + " " + std::to_string (channels) + " ch " + std::to_string (rate) + " Hz");
                 const auto file = at ("input.bin");   // nothing but the content tells the format
-                ASSERT_TRUE (writeSound (file, encoding.format, channels, rate, testSignal (channels, rate, rate / 10)));
+                // Long enough that the audio lies well past a small window kept of a stream's start.
+                ASSERT_TRUE (writeSound (file, encoding.format, channels, rate, testSignal (channels, rate, rate * 3 / 2)));
                 const auto decoded = readSound (file);
                 ASSERT_GT (decoded.frames(), rate / 20);
 
                 juce::MemoryBlock bytes;
                 ASSERT_TRUE (file.loadFileAsData (bytes));
-                size_t position = 0;
+                size_t positions[2] = {};
+                auto pipe = [&bytes] (size_t& position)
+                {
+                    return [&bytes, &position] (void* into, int64_t wanted) -> int64_t
+                    {
+                        // A pipe hands over what it has: here 1000 bytes at a time.
+                        const auto n = std::min<size_t> ({ (size_t) wanted, bytes.getSize() - position, (size_t) 1000 });
+                        std::memcpy (into, static_cast<const char*> (bytes.getData()) + position, n);
+                        position += n;
+                        return (int64_t) n;
+                    };
+                };
                 auto fromFile = std::make_unique<vorn2::cli::AudioInputFile> (file);
-                auto fromStream = std::make_unique<vorn2::cli::AudioInputFile> ("standard input", [&] (void* into, int64_t wanted) -> int64_t
-                {
-                    // A pipe hands over what it has: here 1000 bytes at a time.
-                    const auto n = std::min<size_t> ({ (size_t) wanted, bytes.getSize() - position, (size_t) 1000 });
-                    std::memcpy (into, static_cast<const char*> (bytes.getData()) + position, n);
-                    position += n;
-                    return (int64_t) n;
-                });
+                auto fromStream = std::make_unique<vorn2::cli::AudioInputFile> ("standard input", pipe (positions[0]));
+                // A stream longer than the start kept of it: the rest is read once, in order, with no length.
+                auto pastWindow = std::make_unique<vorn2::cli::AudioInputFile> ("standard input", pipe (positions[1]), 16000);
 
-                for (auto* input : { fromFile.get(), fromStream.get() })
+                for (auto* input : { fromFile.get(), fromStream.get(), pastWindow.get() })
                 {
-                    SCOPED_TRACE (input == fromFile.get() ? "file" : "stream");
+                    // ALAC in CAF keeps its packet table after the audio: a stream shows it only where
+                    // the whole file fits in the start kept of it (4 MiB as standard input reads).
+                    if (input == pastWindow.get() && juce::String (encoding.name) == "caf-alac")
+                        continue;
+                    SCOPED_TRACE (input == fromFile.get() ? "file" : input == fromStream.get() ? "stream" : "stream past its window");
                     EXPECT_EQ (input->numChannels(), channels);
                     EXPECT_EQ (input->sampleRate(), (double) rate);
                     std::vector<float> samples, left (4096), right (4096);

@@ -221,6 +221,8 @@ TEST_F (CliTest, HostileInputFilesAreRefusedInOneLineOrRenderWhatTheyHold)
         { "huge-riff.wav", WavBytes::riff (claimsTwoGigabytes, 0x7ffff000u).bytes, "", 100 },
         { "huge-claim.aiff", aiffClaiming (0x80000000u, 400), "", 100 },
         { "many-comments.aiff", aiffClaiming (408, 400, true), "it is not an audio file that Vorn2 reads" },
+        { "huge-fact.wav", WavBytes::riff (WavBytes().format (48000).text ("fact").u32 (0xfffffff7u).u32 (100).text ("data").u32 (400).zeros (400)).bytes,
+          "its 'fact' chunk claims 4294967287 bytes ahead of the audio" },
         { "huge-list.wav", WavBytes::riff (WavBytes().format (48000).text ("LIST").u32 (0x7fffffffu).zeros (16)).bytes, "No 'data' chunk marker" },
         { "cut-in-riff.wav", juce::MemoryBlock (WavBytes::riff (valid).bytes.getData(), 10), "it is not an audio file that Vorn2 reads" },
         { "cut-in-chunk.wav", juce::MemoryBlock (WavBytes::riff (valid).bytes.getData(), 16), "it is not an audio file that Vorn2 reads" },

@@ -65,6 +65,14 @@ void readThrough (vorn2::cli::AudioInputFile& audio)
 }
 } // namespace
 
+// Debian's libsndfile (1.2.0) leaks the Vorbis state it set up when an Ogg Vorbis file fails to open
+// part-way: the allocation is made and lost inside sf_open_virtual, whose failure hands the caller
+// nothing to free. It is the library's own; only this program passes over it.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:vorbis_info_init\n";
+}
+
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* input, size_t length)
 {
     const auto& file = inputFile();
@@ -80,24 +88,29 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* input, size_t length)
     {
     }
 
-    // The same bytes as a stream, in pieces whose sizes follow the bytes themselves.
-    size_t position = 0;
-    auto pieces = [&] (void* into, int64_t bytes) -> int64_t
+    // The same bytes as a stream, in pieces whose sizes follow the bytes themselves: once with the
+    // window standard input has (these inputs end inside it), once with one of 512 bytes, past which
+    // the stream is read once, in order, without a length.
+    for (const int64_t window : { vorn2::cli::streamHeaderWindowBytes, (int64_t) 512 })
     {
-        if (position >= length)
-            return 0;
-        const auto piece = std::min<size_t> ({ (size_t) bytes, length - position, (size_t) 1 + input[position % length] * 7u });
-        std::memcpy (into, input + position, piece);
-        position += piece;
-        return (int64_t) piece;
-    };
-    try
-    {
-        vorn2::cli::AudioInputFile audio ("standard input", pieces);
-        readThrough (audio);
-    }
-    catch (const vorn2::cli::RunError&)
-    {
+        size_t position = 0;
+        auto pieces = [&] (void* into, int64_t bytes) -> int64_t
+        {
+            if (position >= length)
+                return 0;
+            const auto piece = std::min<size_t> ({ (size_t) bytes, length - position, (size_t) 1 + input[position % length] * 7u });
+            std::memcpy (into, input + position, piece);
+            position += piece;
+            return (int64_t) piece;
+        };
+        try
+        {
+            vorn2::cli::AudioInputFile audio ("standard input", pieces, window);
+            readThrough (audio);
+        }
+        catch (const vorn2::cli::RunError&)
+        {
+        }
     }
     return 0;
 }
