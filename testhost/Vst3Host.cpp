@@ -132,7 +132,9 @@ public:
         if (kind == Stream::inPieces)
             n = std::min<size_t> (n, 7);
 
-        std::memcpy (buffer, data.data() + position, n);
+        if (n > 0)
+            std::memcpy (buffer, data.data() + position, n);
+
         position += n;
 
         if (numBytesRead != nullptr)

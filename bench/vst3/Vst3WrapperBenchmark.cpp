@@ -115,24 +115,34 @@ BENCHMARK (BM_Vst3Wrapper)->ArgName ("block")->Arg (32)->Arg (512);
 /** Collects ns_per_sample per run, to print the wrapper's cost against the processor's. */
 struct RatioReporter : benchmark::ConsoleReporter
 {
-    std::map<std::string, double> perSample;
+    std::map<std::string, double> perSample, medians;
 
     void ReportRuns (const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns (runs);
+        // With repetitions, the median of them.
         for (const auto& run : runs)
-            if (const auto found = run.counters.find ("ns_per_sample"); found != run.counters.end() && run.run_type == Run::RT_Iteration)
-                perSample[run.benchmark_name()] = found->second;
+            if (const auto found = run.counters.find ("ns_per_sample"); found != run.counters.end())
+            {
+                if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                    medians[run.run_name.str()] = found->second;
+                else if (run.run_type == Run::RT_Iteration)
+                    perSample[run.run_name.str()] = found->second;
+            }
     }
 
     void printRatios() const
     {
+        auto values = perSample;
+        for (const auto& [name, median] : medians)
+            values[name] = median;
+
         std::cout << "\nVST3 wrapper against the processor alone (ns/sample, goal within 1.05):\n";
         for (const auto block : { "32", "512" })
         {
-            const auto wrapped = perSample.find (std::string ("BM_Vst3Wrapper/block:") + block);
-            const auto bare = perSample.find (std::string ("BM_Processor/block:") + block);
-            if (wrapped != perSample.end() && bare != perSample.end() && bare->second > 0.0)
+            const auto wrapped = values.find (std::string ("BM_Vst3Wrapper/block:") + block);
+            const auto bare = values.find (std::string ("BM_Processor/block:") + block);
+            if (wrapped != values.end() && bare != values.end() && bare->second > 0.0)
                 std::cout << "  block " << block << ": " << wrapped->second / bare->second << "x (" << wrapped->second << " vs "
                           << bare->second << ")\n";
         }
