@@ -1,5 +1,6 @@
 // The window through the GUI object and the test host's view container, in a real X11 window.
 #include "PluginEditor.h"
+#include "RememberedScale.h"
 #include "WindowManagerAtoms.h"
 #include "ModuleCommands.h"
 #include "ModuleTestSupport.h"
@@ -38,45 +39,11 @@ using namespace vorn2;
 #if VORN2_HAVE_X11
 namespace
 {
+/** The module's window opens at the scale remembered in the settings file every instance on the machine
+    reads: these tests open it at the default scale, stored there for their run. */
+[[maybe_unused]] const auto* rememberedScale = testing::AddGlobalTestEnvironment (new test::RememberedScale (0.75));
+
 /** The host's own window, into which the module puts its editor. */
-/** The module's window opens at the scale remembered in the settings file, which the module keeps
-    where every instance on the machine finds it (or in the user's own file, which falls back to that
-    one, where the user cannot save it). These tests open it at the default scale, stored in the very
-    file the module reads whoever runs them, and put back what was there before. */
-struct RememberedScaleAtDefault : testing::Environment
-{
-    // gtest never deletes its environments: members the framework's leak checker counts would be
-    // reported as leaks at exit.
-    juce::File file;
-    std::vector<char> previous;
-    bool existed = false;
-
-    void SetUp() override
-    {
-        // The all-users file as it is now: opening the settings saves it once where it can be saved,
-        // and the window saves its scale there.
-        file = GuipluginAudioProcessorEditor::getSettingsOptions().getDefaultFile();
-        juce::MemoryBlock data;
-        existed = file.existsAsFile() && file.loadFileAsData (data);
-        previous.assign (static_cast<const char*> (data.getData()), static_cast<const char*> (data.getData()) + data.getSize());
-
-        WindowSettings settings;
-        auto& opened = GuipluginAudioProcessorEditor::openSettings (settings);
-        opened.setValue ("sizeRatio", 0.75);
-        ASSERT_TRUE (opened.saveIfNeeded()) << "cannot store the window scale in " << opened.getFile().getFullPathName();
-    }
-
-    void TearDown() override
-    {
-        if (existed)
-            file.replaceWithData (previous.data(), previous.size());
-        else
-            file.deleteFile();   // where the user cannot save it, nothing was written there either
-    }
-};
-
-[[maybe_unused]] const auto* rememberedScale = testing::AddGlobalTestEnvironment (new RememberedScaleAtDefault);
-
 struct HostWindow
 {
     HostWindow()

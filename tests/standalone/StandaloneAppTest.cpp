@@ -4,6 +4,7 @@
 #include "StandaloneProcess.h"
 
 #include "PluginEditor.h"
+#include "RememberedScale.h"
 #include "WindowManagerAtoms.h"
 #include "WindowSettings.h"
 
@@ -36,38 +37,7 @@ constexpr int editorBaseWidth = 401, editorBaseHeight = 854;
 // The framework's standalone window draws its own frame: a resizable border and a title bar.
 constexpr int frameBorder = 4, titleBarHeight = 26;
 
-/** The standalone window opens at the scale remembered in the settings file that every instance on the
-    machine reads (the window tests share it, one at a time): these tests store their own scale in it and
-    put back what was there before. */
-struct RememberedScale : testing::Environment
-{
-    juce::File file;
-    std::vector<char> previous;
-    bool existed = false;
-
-    void SetUp() override
-    {
-        file = GuipluginAudioProcessorEditor::getSettingsOptions().getDefaultFile();
-        juce::MemoryBlock data;
-        existed = file.existsAsFile() && file.loadFileAsData (data);
-        previous.assign (static_cast<const char*> (data.getData()), static_cast<const char*> (data.getData()) + data.getSize());
-
-        WindowSettings settings;
-        auto& opened = GuipluginAudioProcessorEditor::openSettings (settings);
-        opened.setValue ("sizeRatio", rememberedScale);
-        ASSERT_TRUE (opened.saveIfNeeded()) << "cannot store the window scale in " << opened.getFile().getFullPathName();
-    }
-
-    void TearDown() override
-    {
-        if (existed)
-            file.replaceWithData (previous.data(), previous.size());
-        else
-            file.deleteFile();
-    }
-};
-
-[[maybe_unused]] const auto* scaleEnvironment = testing::AddGlobalTestEnvironment (new RememberedScale);
+[[maybe_unused]] const auto* scaleEnvironment = testing::AddGlobalTestEnvironment (new vorn2::test::RememberedScale (rememberedScale));
 
 //==============================================================================
 /** A connection of the test's own to the X server, to find the application's windows and to ask one to

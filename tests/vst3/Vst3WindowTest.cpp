@@ -2,6 +2,7 @@
 // window, at the remembered scale, resizable with a fixed aspect, opened and closed while the host runs
 // audio on another thread; two instances at once; instances made and destroyed with the window open.
 #include "PluginEditor.h"
+#include "RememberedScale.h"
 #include "Vst3TestSupport.h"
 #include "WindowManagerAtoms.h"
 
@@ -17,38 +18,8 @@ using namespace vorn2;
 
 namespace
 {
-/** The window's scale is kept in a settings file every window on the machine reads. These tests store
-    the scale they expect there and put back what was there before. */
-struct RememberedScale : testing::Environment
-{
-    static constexpr double scale = 0.75;
-    juce::File file;
-    std::vector<char> previous;
-    bool existed = false;
-
-    void SetUp() override
-    {
-        file = GuipluginAudioProcessorEditor::getSettingsOptions().getDefaultFile();
-        juce::MemoryBlock data;
-        existed = file.existsAsFile() && file.loadFileAsData (data);
-        previous.assign (static_cast<const char*> (data.getData()), static_cast<const char*> (data.getData()) + data.getSize());
-
-        WindowSettings settings;
-        auto& opened = GuipluginAudioProcessorEditor::openSettings (settings);
-        opened.setValue ("sizeRatio", scale);
-        ASSERT_TRUE (opened.saveIfNeeded()) << "cannot store the window scale in " << opened.getFile().getFullPathName();
-    }
-
-    void TearDown() override
-    {
-        if (existed)
-            file.replaceWithData (previous.data(), previous.size());
-        else
-            file.deleteFile();
-    }
-};
-
-[[maybe_unused]] const auto* rememberedScale = testing::AddGlobalTestEnvironment (new RememberedScale);
+constexpr double rememberedScale = 0.75;
+[[maybe_unused]] const auto* scaleEnvironment = testing::AddGlobalTestEnvironment (new test::RememberedScale (rememberedScale));
 
 /** Pumps the message loop until `condition` holds, for at most 30 s (sanitizer builds on a loaded machine). */
 bool waitFor (const std::function<bool()>& condition)
@@ -213,8 +184,8 @@ TEST_F (Vst3Window, OpensInTheHostsWindowAtTheRememberedScaleAndKeepsItsAspectWh
     ASSERT_NE (host.editor, nullptr);
     ASSERT_TRUE (waitFor ([&] { return shown (host); })) << "the editor's window never showed in the host's";
 
-    const auto expectedWidth = GuipluginAudioProcessorEditor::baseWidth * RememberedScale::scale;
-    const auto expectedHeight = GuipluginAudioProcessorEditor::baseHeight * RememberedScale::scale;
+    const auto expectedWidth = GuipluginAudioProcessorEditor::baseWidth * rememberedScale;
+    const auto expectedHeight = GuipluginAudioProcessorEditor::baseHeight * rememberedScale;
     // The plug-in's view puts the size it opens at onto the fixed aspect, which moves it by a pixel of
     // width, two of height.
     EXPECT_NEAR (host.editor->getWidth(), expectedWidth, 2.0);
