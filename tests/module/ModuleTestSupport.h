@@ -4,6 +4,7 @@
 
 #include "ModuleRender.h"
 #include "PluginProcessor.h"
+#include "TestSignal.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -24,22 +25,7 @@ inline std::unique_ptr<testhost::ModuleHost> openModule()
     return host;
 }
 
-/** A few seconds' worth of something with low, middle and high content and level changes. */
-inline juce::AudioBuffer<float> makeSignal (int channels, int samples, double sampleRate)
-{
-    juce::AudioBuffer<float> signal (channels, samples);
-    juce::Random random (1234);
-    for (int c = 0; c < channels; ++c)
-        for (int i = 0; i < samples; ++i)
-        {
-            const double t = i / sampleRate;
-            const double envelope = 0.5 + 0.5 * std::sin (2.0 * juce::MathConstants<double>::pi * 1.5 * t);
-            signal.setSample (c, i, (float) (0.3 * std::sin (2.0 * juce::MathConstants<double>::pi * (60.0 + 7 * c) * t)
-                                             + 0.3 * envelope * std::sin (2.0 * juce::MathConstants<double>::pi * 1000.0 * t)
-                                             + 0.1 * (random.nextFloat() * 2.0f - 1.0f)));
-        }
-    return signal;
-}
+using test::makeSignal;
 
 /** Blocks of the given size (the last one shorter) through the module instance. */
 inline juce::AudioBuffer<float> renderThroughModule (testhost::ModuleInstance& instance, const juce::AudioBuffer<float>& input, int blockSize)
