@@ -22,6 +22,15 @@
 
 namespace vorn2::fuzz
 {
+/** The plug-ins are loaded without a display: restoring a state needs none, and a format client's
+    own message thread (which the VST3 and LV2 clients run while no host run loop drives them) would
+    otherwise still be handling X events while the process ends, and the binary's statics go, with the
+    plug-in loaded to the last. The window tests cover the plug-ins on an X server. */
+inline void withoutDisplay()
+{
+    ::unsetenv ("DISPLAY");
+}
+
 /** Vorn2.vst3, loaded once. */
 class Vst3Restore
 {
@@ -53,6 +62,7 @@ private:
     Vst3Restore()
     {
         Session::get();   // the framework and the private HOME first
+        withoutDisplay();
         juce::String error;
         plugin = vst3host::load (juce::File (VORN2_VST3_BUNDLE), 48000.0, 512, error);
 
@@ -76,20 +86,27 @@ public:
         return instance;
     }
 
-    /** The input as the state's text, as it is and as the base64 the plug-in stores. */
+    /** The input as the state's text, as it is and as the base64 the plug-in stores, each into an
+        instance of its own. An instance lives only while an input is driven: one left for the end of
+        the process would have its message thread still running while the binary's statics go. */
     void drive (const uint8_t* input, size_t length)
     {
-        const std::string raw (reinterpret_cast<const char*> (input), length);
-        restoreText (raw);
-        check();
-        restoreText (juce::MemoryBlock (input, length).toBase64Encoding().toStdString());
-        check();
+        for (const auto& text : { std::string (reinterpret_cast<const char*> (input), length),
+                                  juce::MemoryBlock (input, length).toBase64Encoding().toStdString() })
+        {
+            instantiate();
+            restoreText (text);
+            check();
+            descriptor->cleanup (handle);
+            handle = nullptr;
+        }
     }
 
 private:
     Lv2Restore()
     {
         Session::get();
+        withoutDisplay();
         const auto binary = std::string (VORN2_LV2_BUNDLE) + "/Vorn2.so";
         library = ::dlopen (binary.c_str(), RTLD_NOW | RTLD_LOCAL);
 
@@ -123,15 +140,8 @@ private:
                        map.map (this, LV2_ATOM__Int), &maxBlock };
         options[1] = { LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr };
 
-        const LV2_Feature mapFeature { LV2_URID__map, &map };
-        const LV2_Feature boundedFeature { LV2_BUF_SIZE__boundedBlockLength, nullptr };
-        const LV2_Feature optionsFeature { LV2_OPTIONS__options, options };
-        const LV2_Feature* features[] = { &mapFeature, &boundedFeature, &optionsFeature, nullptr };
-
-        handle = descriptor->instantiate (descriptor, 48000.0, VORN2_LV2_BUNDLE, features);
-
-        if (handle == nullptr || descriptor->extension_data == nullptr)
-            fail ("LV2: the plug-in does not instantiate");
+        if (descriptor->extension_data == nullptr)
+            fail ("LV2: no extension data");
 
         state = static_cast<const LV2_State_Interface*> (descriptor->extension_data (LV2_STATE__interface));
 
@@ -142,11 +152,19 @@ private:
         stringType = map.map (this, LV2_ATOM__String);
     }
 
-    ~Lv2Restore()
+    // The binary stays loaded: the framework inside it may still have handlers to end at exit.
+
+    void instantiate()
     {
-        if (handle != nullptr)
-            descriptor->cleanup (handle);
-        // The binary stays loaded: the framework inside it may still have threads or handlers to end.
+        const LV2_Feature mapFeature { LV2_URID__map, &map };
+        const LV2_Feature boundedFeature { LV2_BUF_SIZE__boundedBlockLength, nullptr };
+        const LV2_Feature optionsFeature { LV2_OPTIONS__options, options };
+        const LV2_Feature* features[] = { &mapFeature, &boundedFeature, &optionsFeature, nullptr };
+
+        handle = descriptor->instantiate (descriptor, 48000.0, VORN2_LV2_BUNDLE, features);
+
+        if (handle == nullptr)
+            fail ("LV2: the plug-in does not instantiate");
     }
 
     void restoreText (const std::string& text)
