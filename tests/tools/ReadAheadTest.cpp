@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
 
 namespace
 {
@@ -40,6 +41,9 @@ struct Counter
 
 TEST (ReadAhead, OneThreadHandsOverEveryStretchInOrder)
 {
+    // A sanitizer's runtime starts a thread of its own at the first thread the program makes: have it
+    // made before counting.
+    std::thread ([] {}).join();
     const int before = threadsOfThisProcess();
     Counter counter;
     const int64_t total = 1000 * 64 + 17;
