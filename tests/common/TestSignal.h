@@ -1,5 +1,7 @@
 #pragma once
-// The signal the end-to-end tests send through every form of the plug-in.
+// The signal the end-to-end tests send through every form of the plug-in, and the check that two forms
+// gave the same samples.
+#include <gtest/gtest.h>
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cmath>
@@ -21,5 +23,16 @@ inline juce::AudioBuffer<float> makeSignal (int channels, int samples, double sa
                                              + 0.1 * (random.nextFloat() * 2.0f - 1.0f)));
         }
     return signal;
+}
+
+/** Fails at the first sample where `a` and `b` differ, naming its channel and index. */
+inline void expectIdentical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    ASSERT_EQ (a.getNumChannels(), b.getNumChannels());
+    ASSERT_EQ (a.getNumSamples(), b.getNumSamples());
+    for (int c = 0; c < a.getNumChannels(); ++c)
+        for (int i = 0; i < a.getNumSamples(); ++i)
+            if (a.getSample (c, i) != b.getSample (c, i))
+                FAIL() << "channel " << c << " sample " << i << ": " << a.getSample (c, i) << " != " << b.getSample (c, i);
 }
 } // namespace vorn2::test

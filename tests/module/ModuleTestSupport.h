@@ -109,17 +109,7 @@ inline juce::AudioBuffer<float> renderDirect (const juce::AudioBuffer<float>& in
     return output;
 }
 
-inline void expectIdentical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-{
-    ASSERT_EQ (a.getNumChannels(), b.getNumChannels());
-    ASSERT_EQ (a.getNumSamples(), b.getNumSamples());
-    for (int c = 0; c < a.getNumChannels(); ++c)
-        for (int i = 0; i < a.getNumSamples(); ++i)
-            if (a.getSample (c, i) != b.getSample (c, i))
-            {
-                FAIL() << "channel " << c << " sample " << i << ": " << a.getSample (c, i) << " != " << b.getSample (c, i);
-            }
-}
+using test::expectIdentical;
 
 inline std::vector<std::string> closeModule (testhost::ModuleHost& host) { return host.Close(); }
 }

@@ -13,7 +13,7 @@ listed=$(LV2_PATH="$folder" lv2ls 2>&1)
 count=$(grep -cxF "$uri" <<<"$listed")
 [[ "$count" == 1 ]] || fail "lv2ls lists $uri $count times:"$'\n'"$listed"
 
-# The system's LV2 specifications too, so that lilv knows the plug-in classes by name.
+# The system's own LV2 bundles (/usr/lib/lv2) too, so that lilv knows the plug-in classes by name.
 info=$(LV2_PATH="$folder:/usr/lib/lv2" lv2info "$uri" 2>&1)
 echo "$info" | sed -n '1,12p'
 field() { sed -n "s/^[[:space:]]*$1:[[:space:]]*//p" <<<"$info" | head -1; }

@@ -141,15 +141,7 @@ inline std::unique_ptr<juce::AudioProcessor> makeDirect (int channels, double sa
     return processor;
 }
 
-inline void expectIdentical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-{
-    ASSERT_EQ (a.getNumChannels(), b.getNumChannels());
-    ASSERT_EQ (a.getNumSamples(), b.getNumSamples());
-    for (int c = 0; c < a.getNumChannels(); ++c)
-        for (int i = 0; i < a.getNumSamples(); ++i)
-            if (a.getSample (c, i) != b.getSample (c, i))
-                FAIL() << "channel " << c << " sample " << i << ": " << a.getSample (c, i) << " != " << b.getSample (c, i);
-}
+using test::expectIdentical;
 
 /** The largest difference between two buffers of the same shape. */
 inline float largestDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
