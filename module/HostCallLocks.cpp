@@ -14,6 +14,14 @@
 // The framework's GUI class also answers the host's size query from its editor's bounds; that answer is
 // read under the lock too, through the GUI base it derives from in this module (LockedEffectGUI.h).
 //
+// A processor is made and deleted under the lock as well: its parameter tree starts a timer in its
+// constructor, before the rest of the tree is built, and a timer must not be stopped on another thread
+// while the message thread is inside its callback. The wrapper makes processors in two places: one for
+// every effect-parameters object, and a short-lived one that the plug-in's description reads and deletes
+// again before it returns. The factory function (createPluginFilter) is wrapped for the first, the
+// description function (GetEffectDescriptions) for the second; the description starts the message thread
+// first, so that the lock is held from before that processor exists until after it is gone.
+//
 // The last release of a component object deletes it: for the effect-parameters object that deletes the
 // processor, whose parameter tree runs a timer on the message thread. The deletion, too, runs under the
 // lock. It is taken where the object is deleted (CACFUnknown::DeleteSelf, which the release that brought
@@ -24,10 +32,12 @@
 #include "LockedEffectGUI.h"
 #include "MessageThreadStandIn.h"
 
+#include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_events/juce_events.h>
 
 #include <AAX.h>
 #include <ACFUnknown.h>
+#include <AAX_Init.h>
 #include <CACFUnknown.h>
 
 namespace
@@ -72,6 +82,34 @@ AAX_Result __wrap__ZN14AAX_CEffectGUI12UninitializeEv (AAX_CEffectGUI*);
 
 void __real__ZN11CACFUnknown10DeleteSelfEv (CACFUnknown*);
 void __wrap__ZN11CACFUnknown10DeleteSelfEv (CACFUnknown*);
+
+juce::AudioProcessor* __real__Z18createPluginFilterv();
+juce::AudioProcessor* __wrap__Z18createPluginFilterv();
+
+AAX_Result __real__Z21GetEffectDescriptionsP15AAX_ICollection (AAX_ICollection*);
+AAX_Result __wrap__Z21GetEffectDescriptionsP15AAX_ICollection (AAX_ICollection*);
+
+// createPluginFilter(): the engine's factory function. The message thread starts right after the first
+// processor, so that its own timers run from the start.
+juce::AudioProcessor* __wrap__Z18createPluginFilterv()
+{
+    juce::AudioProcessor* processor = nullptr;
+    {
+        const ScopedMessageManagerLock lock;
+        processor = __real__Z18createPluginFilterv();
+    }
+    vorn2::module::ensureMessageThreadRunning();
+    return processor;
+}
+
+// GetEffectDescriptions (AAX_ICollection*): the description makes a processor, reads it and deletes it.
+AAX_Result __wrap__Z21GetEffectDescriptionsP15AAX_ICollection (AAX_ICollection* collection)
+{
+    const juce::ScopedJuceInitialiser_GUI keepFrameworkUntilUnlocked;
+    vorn2::module::ensureMessageThreadRunning();
+    const ScopedGuiLock lock;
+    return __real__Z21GetEffectDescriptionsP15AAX_ICollection (collection);
+}
 
 // AAX_CEffectGUI::Initialize (IACFUnknown*)
 AAX_Result __wrap__ZN14AAX_CEffectGUI10InitializeEP11IACFUnknown (AAX_CEffectGUI* self, IACFUnknown* unknown)

@@ -104,17 +104,3 @@ bool isMessageThreadRunning()
     return currentOwner != nullptr && currentOwner->isRunning();
 }
 }
-
-// The wrapper reaches the plug-in's factory function, createPluginFilter(), through the link's --wrap
-// (on its mangled name, _Z18createPluginFilterv): the real one is the engine's. The message thread is
-// started right after, so that the processor's own timers run from the start. Should the name not
-// match, the link fails on the unresolved __real_ symbol.
-extern "C" juce::AudioProcessor* __real__Z18createPluginFilterv();
-extern "C" juce::AudioProcessor* __wrap__Z18createPluginFilterv();
-
-extern "C" juce::AudioProcessor* __wrap__Z18createPluginFilterv()
-{
-    auto* processor = __real__Z18createPluginFilterv();
-    vorn2::module::ensureMessageThreadRunning();
-    return processor;
-}

@@ -7,7 +7,7 @@
 //
 // The thread starts with the first processor the framework's AAX wrapper creates (the wrapper calls
 // the plug-in's factory function at registration and for every instance; the link wraps that function,
-// see MessageThreadStandIn.cpp) and stops when the framework shuts down, which happens when the last
+// see HostCallLocks.cpp) and stops when the framework shuts down, which happens when the last
 // wrapper object is released; a later instance starts it again.
 #pragma once
 
