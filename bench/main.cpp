@@ -1,29 +1,15 @@
 // Benchmarks of the engine. After the usual table, prints the processor's cost as a ratio of the bare
 // chain's for each pair of runs with the same arguments.
-#include <benchmark/benchmark.h>
-#include <juce_events/juce_events.h>
+#include "BenchMain.h"
 
 #include <iostream>
-#include <map>
 #include <string>
 
-namespace
+int main (int argc, char** argv)
 {
-/** Collects "ns_per_sample" per benchmark name so that ratios can be printed at the end. */
-struct RatioReporter : benchmark::ConsoleReporter
-{
-    std::map<std::string, double> perSample;
-
-    void ReportRuns (const std::vector<Run>& runs) override
+    return vorn2::bench::runBenchmarks (argc, argv, [] (const vorn2::bench::PerSampleReporter& reporter)
     {
-        ConsoleReporter::ReportRuns (runs);
-        for (const auto& run : runs)
-            if (auto it = run.counters.find ("ns_per_sample"); it != run.counters.end())
-                perSample[run.benchmark_name()] = it->second;
-    }
-
-    void printRatios() const
-    {
+        const auto& perSample = reporter.perSample();
         std::cout << "\nratio to the bare chain (ns/sample):\n";
         for (const auto& [name, value] : perSample)
         {
@@ -36,17 +22,5 @@ struct RatioReporter : benchmark::ConsoleReporter
             if (bare != perSample.end() && bare->second > 0.0)
                 std::cout << "  " << name << ": " << value / bare->second << "x\n";
         }
-    }
-};
-} // namespace
-
-int main (int argc, char** argv)
-{
-    juce::ScopedJuceInitialiser_GUI framework;
-    benchmark::Initialize (&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks (&reporter);
-    reporter.printRatios();
-    benchmark::Shutdown();
-    return 0;
+    });
 }

@@ -1,8 +1,9 @@
 # Makes the build's copy of the framework's LV2 client (SOURCE, the installed juce_LV2_Client.cpp) at
 # OUTPUT, with the play head replaced by Vorn2's (LV2PlayHead.h), which carries the host's position
 # forward between the host's updates and reads it from whichever fields the host sends, with a host's
-# state checked (LV2StateText.h) before the framework decodes it, and with the choices' scale points
-# written in the parameter's own units, the units of its range and of the values hosts send.
+# state checked (LV2StateText.h) before the framework decodes it, with the choices' scale points
+# written in the parameter's own units, the units of its range and of the values hosts send, and with
+# the parameters the plug-in changed looked for only when it changed one (LV2ChangedParameters.h).
 #
 # Every change names the exact text it replaces; each text must occur exactly once, or the build
 # stops here: a framework whose client reads differently needs this step looked at again.
@@ -29,6 +30,16 @@ function(vorn2_replace_once from to)
     string(REPLACE "${from}" "${to}" replaced "${text}")
     set(text "${replaced}" PARENT_SCOPE)
 endfunction()
+
+# The record of the plug-in's own parameter changes is declared after the framework's flag cache it
+# holds, before the parameter storage that keeps one ...
+vorn2_replace_once("#include <juce_audio_processors/utilities/juce_FlagCache.h>\n"
+"#include <juce_audio_processors/utilities/juce_FlagCache.h>
+#include \"LV2ChangedParameters.h\"\n")
+
+# ... and the storage keeps it in place of the bare cache, which it walked in full at every block's end.
+vorn2_replace_once("    FlaggedFloatCache<3> stateCache { (size_t) legacyParameters.getNumParameters() };\n"
+                   "    ::vorn2::plugins::LV2ChangedParameters<FlaggedFloatCache<3>> stateCache { (size_t) legacyParameters.getNumParameters() };\n")
 
 # Vorn2's play head and state check are declared just before the plug-in instance that uses them,
 # outside the framework's namespaces.

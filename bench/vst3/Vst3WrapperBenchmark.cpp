@@ -3,6 +3,8 @@
 // 48 kHz, every stage in use and a transport at 120 BPM playing. After the table it prints the
 // wrapper's cost as a ratio of the processor's for each block length (the aim is within 1.05).
 //   vorn2_vst3_bench [--benchmark_repetitions=N ...]
+#include "BenchMain.h"
+#include "BenchSupport.h"
 #include "PluginProcessor.h"
 #include "Vst3Host.h"
 
@@ -37,21 +39,13 @@ struct Transport : juce::AudioPlayHead
     }
 };
 
-void fillWithNoise (juce::AudioBuffer<float>& buffer)
-{
-    juce::Random random (42);
-    for (int c = 0; c < buffer.getNumChannels(); ++c)
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-            buffer.setSample (c, i, 0.25f * (random.nextFloat() * 2.0f - 1.0f));
-}
-
 /** One stereo processor, bare or wrapped, fed with blocks of noise. */
 void run (benchmark::State& state, juce::AudioProcessor& processor, int blockSize)
 {
     Transport transport;
     processor.setPlayHead (&transport);
     juce::AudioBuffer<float> noise (2, blockSize), buffer (2, blockSize);
-    fillWithNoise (noise);
+    vorn2::bench::fillWithNoise (noise);
     juce::MidiBuffer midi;
 
     for (auto _ : state)
@@ -111,52 +105,20 @@ void BM_Vst3Wrapper (benchmark::State& state)
 
 BENCHMARK (BM_Processor)->ArgName ("block")->Arg (32)->Arg (512);
 BENCHMARK (BM_Vst3Wrapper)->ArgName ("block")->Arg (32)->Arg (512);
-
-/** Collects ns_per_sample per run, to print the wrapper's cost against the processor's. */
-struct RatioReporter : benchmark::ConsoleReporter
-{
-    std::map<std::string, double> perSample, medians;
-
-    void ReportRuns (const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns (runs);
-        // With repetitions, the median of them.
-        for (const auto& run : runs)
-            if (const auto found = run.counters.find ("ns_per_sample"); found != run.counters.end())
-            {
-                if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                    medians[run.run_name.str()] = found->second;
-                else if (run.run_type == Run::RT_Iteration)
-                    perSample[run.run_name.str()] = found->second;
-            }
-    }
-
-    void printRatios() const
-    {
-        auto values = perSample;
-        for (const auto& [name, median] : medians)
-            values[name] = median;
-
-        std::cout << "\nVST3 wrapper against the processor alone (ns/sample, goal within 1.05):\n";
-        for (const auto block : { "32", "512" })
-        {
-            const auto wrapped = values.find (std::string ("BM_Vst3Wrapper/block:") + block);
-            const auto bare = values.find (std::string ("BM_Processor/block:") + block);
-            if (wrapped != values.end() && bare != values.end() && bare->second > 0.0)
-                std::cout << "  block " << block << ": " << wrapped->second / bare->second << "x (" << wrapped->second << " vs "
-                          << bare->second << ")\n";
-        }
-    }
-};
 } // namespace
 
 int main (int argc, char** argv)
 {
-    juce::ScopedJuceInitialiser_GUI framework;
-    benchmark::Initialize (&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks (&reporter);
-    reporter.printRatios();
-    benchmark::Shutdown();
-    return 0;
+    return vorn2::bench::runBenchmarks (argc, argv, [] (const vorn2::bench::PerSampleReporter& reporter)
+    {
+        // With repetitions, the ratios are of the medians.
+        std::cout << "\nVST3 wrapper against the processor alone (ns/sample, goal within 1.05):\n";
+        for (const auto block : { "32", "512" })
+        {
+            const auto wrapped = reporter.find (std::string ("BM_Vst3Wrapper/block:") + block);
+            const auto bare = reporter.find (std::string ("BM_Processor/block:") + block);
+            if (wrapped && bare && *bare > 0.0)
+                std::cout << "  block " << block << ": " << *wrapped / *bare << "x (" << *wrapped << " vs " << *bare << ")\n";
+        }
+    });
 }
