@@ -147,6 +147,7 @@ ModuleRenderResult renderWithModule (const ModuleRenderJob& job, int64_t numSamp
 {
     ModuleRenderResult result;
     auto fail = [&result] (std::string text) { result.ok = false; result.error = std::move (text); return result; };
+    const auto called = std::chrono::steady_clock::now();
 
     if (job.channels != 1 && job.channels != 2)
         return fail ("the module has components for 1 or 2 channels only");
@@ -206,6 +207,7 @@ ModuleRenderResult renderWithModule (const ModuleRenderJob& job, int64_t numSamp
         std::vector<const float*> in ((size_t) job.channels);
         std::vector<float*> out ((size_t) job.channels);
         std::chrono::steady_clock::duration processing {};
+        result.startSeconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - called).count();
 
         for (int64_t stretchStart = 0; stretchStart < numSamples; stretchStart += stretch)
         {

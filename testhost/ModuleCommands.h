@@ -37,6 +37,7 @@ namespace vorn2::testhost
         std::string error;                      // one line when not ok
         std::vector<uint8_t> stateOut;          // the state file's bytes when asked for
         double processingSeconds = 0.0;         // time spent in the module's process procedure
+        double startSeconds = 0.0;              // from the call to the first block: module, instance, state, settings
         /** Every parameter's normalised value as the blocks met it (state restored, settings made). */
         std::vector<std::pair<std::string, double>> parameters;
         /** The module took the state given in job.stateIn without a change to its own: its state is

@@ -300,7 +300,7 @@ void DefaultSignal::fill (float* const* channels, int numSamples)
     {
         const auto cores = (int) std::thread::hardware_concurrency();
         if (cores > 1)
-            workers = std::make_unique<Workers> (std::min (cores - 1, 3));
+            workers = std::make_unique<Workers> (std::min (cores - 1, 7));
     }
 
     if (workers == nullptr || numSamples < shortestShared)

@@ -17,6 +17,10 @@ namespace
 {
 constexpr size_t bufferBytes = 1 << 16;
 
+/** A temporary file is sent on to the disk in windows of this size while it is written, so that the
+    sync that puts it in place finds little left to do. */
+constexpr int64_t writeBackWindowBytes = 8 << 20;
+
 std::string folderOf (const std::string& path)
 {
     const auto slash = path.find_last_of ('/');
@@ -286,6 +290,20 @@ void OutputDestination::flushBuffer()
         done += (size_t) written;
     }
     buffer.clear();
+    startWriteBack();
+}
+
+void OutputDestination::startWriteBack()
+{
+#if defined (__linux__)
+    // Each full window is sent on as soon as it is written, without waiting for the disk. Only a hint:
+    // a failure here is reported by the sync at commit().
+    if (temporaryPath.empty() || appended - writeBackStart < writeBackWindowBytes)
+        return;
+    const auto start = writeBackStart;
+    writeBackStart = appended - appended % writeBackWindowBytes;
+    ::sync_file_range (descriptor, (off_t) start, (off_t) (writeBackStart - start), SYNC_FILE_RANGE_WRITE);
+#endif
 }
 
 void OutputDestination::commit()

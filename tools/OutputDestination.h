@@ -58,6 +58,7 @@ private:
     void open();
     void openFifo();
     void flushBuffer();
+    void startWriteBack();
     [[noreturn]] void fail (const std::string& why) const;
 
     std::string shownName;      // the path as the user gave it, for messages
@@ -67,6 +68,7 @@ private:
     bool closeDescriptor = true;
     std::vector<char> buffer;
     int64_t appended = 0;
+    int64_t writeBackStart = 0;  // where the bytes not yet sent on to the disk begin
     bool committed = false;
 };
 

@@ -10,6 +10,7 @@
 #include "RenderWarnings.h"
 #include "SameFile.h"
 #include "StateFile.h"
+#include "WriteBehind.h"
 #include "PluginProcessor.h"
 
 #include <algorithm>
@@ -325,6 +326,10 @@ RenderSummary render (const RenderOptions& options, std::ostream& err)
                          },
                          summary.channels, vorn2::testhost::renderStretchFrames (options.blockSize), most);
 
+    // The output is encoded and written on a thread of its own, behind the module.
+    WriteBehind writeBehind ([&writer] (const float* const* from, int numSamples) { writer.write (from, numSamples); },
+                             summary.channels, vorn2::testhost::renderStretchFrames (options.blockSize));
+
     std::optional<Interrupted> interrupted;
     vorn2::testhost::ModuleRenderStream stream;
     stream.read = [&] (float* const* into, int& numSamples, std::string& error)
@@ -335,7 +340,7 @@ RenderSummary render (const RenderOptions& options, std::ostream& err)
     {
         return asStreamStep ([&]
                              {
-                                 writer.write (from, numSamples);
+                                 writeBehind.write (from, numSamples);
                                  summary.frames += numSamples;
                                  interrupts::check();   // a stop asked for ends the render here, at a stretch's end
                              },
@@ -353,7 +358,9 @@ RenderSummary render (const RenderOptions& options, std::ostream& err)
     if (summary.frames == 0)
         throw RunError ("cannot read " + input->shownName() + ": it holds no audio frames");
 
-    // The last moment a stop is taken: from here the outputs are put in place whole.
+    // What is still behind is written (a stop is still taken meanwhile); the last moment a stop is
+    // taken: from here the outputs are put in place whole.
+    writeBehind.finish();
     interrupts::check();
     writer.finish();
     audioOut->commit();
@@ -366,6 +373,7 @@ RenderSummary render (const RenderOptions& options, std::ostream& err)
 
     summary.wallSeconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - started).count();
     summary.processingSeconds = result.processingSeconds;
+    summary.moduleStartSeconds = result.startSeconds;
     summary.peak = writer.peak();
 
     if (const auto crossed = crossoverWarning (result.parameters))

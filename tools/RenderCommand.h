@@ -45,6 +45,7 @@ struct RenderSummary
     double sampleRate = 0.0;
     double wallSeconds = 0.0;           // from loading the module to the output in place
     double processingSeconds = 0.0;     // inside the module's process procedure
+    double moduleStartSeconds = 0.0;    // of the wall time: loading the module and readying its instance
     float peak = 0.0f;                  // the largest magnitude of the output, before it was encoded
     bool integerOutput = false;         // written as integers, where samples beyond full scale clip
     int64_t clippedSamples = 0;         // integer output: the samples clipped at full scale

@@ -1,7 +1,8 @@
 // Peak memory and wall time over processing time of `vorn2 render`, for short and long renders from a
 // WAV file, from a FLAC file, through pipes (a WAV on standard input, the render on standard output)
 // and from the built-in loop. Each render runs in a child process of its own (this program run again),
-// so that its peak memory is its own; the child reports its times on descriptor 3.
+// so that its peak memory is its own; the child reports its times on descriptor 3. The wall time
+// includes loading the module and readying its instance, shown on its own as "start s".
 //   vorn2_render_bench [SECONDS ...]        (default: 10 600)
 #include "DefaultSignal.h"
 #include "RenderCommand.h"
@@ -28,7 +29,7 @@ namespace
 struct ChildResult
 {
     bool ok = false;
-    double peakMegabytes = 0.0, wallSeconds = 0.0, processingSeconds = 0.0;
+    double peakMegabytes = 0.0, wallSeconds = 0.0, processingSeconds = 0.0, startSeconds = 0.0;
 };
 
 /** Runs this program as `--child ARGS...`; answers its peak memory and the times it printed. With
@@ -119,7 +120,7 @@ ChildResult runChild (const char* self, const std::vector<std::string>& args, co
 
     ChildResult result;
     std::istringstream in (report.substr (report.rfind ("times ") + 6));
-    in >> result.wallSeconds >> result.processingSeconds;
+    in >> result.wallSeconds >> result.processingSeconds >> result.startSeconds;
     result.peakMegabytes = (double) usage.ru_maxrss / 1024.0;
     result.ok = ! in.fail();
     return result;
@@ -130,7 +131,8 @@ int child (const std::vector<std::string>& args)
     juce::ScopedJuceInitialiser_GUI framework;
     std::ostringstream quiet;
     const auto summary = vorn2::cli::render (vorn2::cli::parseRenderOptions (args), quiet);
-    const auto report = "times " + std::to_string (summary.wallSeconds) + " " + std::to_string (summary.processingSeconds) + "\n";
+    const auto report = "times " + std::to_string (summary.wallSeconds) + " " + std::to_string (summary.processingSeconds) + " "
+                        + std::to_string (summary.moduleStartSeconds) + "\n";
     return ::write (3, report.data(), report.size()) == (ssize_t) report.size() ? 0 : 1;
 }
 
@@ -168,7 +170,7 @@ int main (int argc, char** argv)
 
     std::cout << "vorn2 render, 48 kHz stereo, block 512 (peak memory of the whole process)\n"
               << std::left << std::setw (26) << "render" << std::right << std::setw (12) << "peak MB" << std::setw (10) << "wall s"
-              << std::setw (14) << "processing s" << std::setw (18) << "wall/processing" << "\n";
+              << std::setw (14) << "processing s" << std::setw (18) << "wall/processing" << std::setw (10) << "start s" << "\n";
 
     int failures = 0;
     for (const auto seconds : lengths)
@@ -196,6 +198,17 @@ int main (int argc, char** argv)
             }
             const bool fromFile = source != Source::loop;
 
+            // Each render makes its output anew: putting it in place over the last row's output would
+            // add the removal of that file (a few hundred MB) to this row's time. The removal is made
+            // durable here, so that the render's own sync does not wait for it.
+            ::unlink (out.c_str());
+            if (const int folderDescriptor = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+                folderDescriptor >= 0)
+            {
+                ::syncfs (folderDescriptor);
+                ::close (folderDescriptor);
+            }
+
             const auto result = runChild (argv[0], renderArgs, source == Source::pipes ? in : std::string());
             const char* const names[] = { "from a WAV", "from a FLAC", "WAV pipe to pipe", "of the loop" };
             std::ostringstream name;
@@ -209,7 +222,7 @@ int main (int argc, char** argv)
             }
             std::cout << std::setprecision (1) << std::setw (12) << result.peakMegabytes << std::setprecision (2) << std::setw (10)
                       << result.wallSeconds << std::setw (14) << result.processingSeconds << std::setw (17)
-                      << result.wallSeconds / result.processingSeconds << "x\n";
+                      << result.wallSeconds / result.processingSeconds << "x" << std::setw (10) << result.startSeconds << "\n";
 
             if (! fromFile)
             {
