@@ -51,6 +51,31 @@ bool writableAsXml (const juce::String& text)
     return true;
 }
 
+/** Whether every element and attribute name in `tree` is made of ASCII letters, digits, '_', '-', ':'
+    and '.': the names the framework's XML parser reads whatever the process's locale. The framework
+    writes only such names; the outside-XML reader takes any XML name, which the framework's parser would
+    then refuse, or read one way in one locale and another way in another. */
+bool hasPlainNames (const juce::ValueTree& tree)
+{
+    const auto plain = [] (const juce::String& name)
+    {
+        return name.isNotEmpty() && name.containsOnly ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-:.");
+    };
+
+    if (! plain (tree.getType().toString()))
+        return false;
+
+    for (int i = 0; i < tree.getNumProperties(); ++i)
+        if (! plain (tree.getPropertyName (i).toString()))
+            return false;
+
+    for (const auto& child : tree)
+        if (! hasPlainNames (child))
+            return false;
+
+    return true;
+}
+
 /** The element that a device set-up value holds, read by the outside-XML reader; invalid when the value
     is no such element. */
 juce::ValueTree elementOf (const juce::String& value)
@@ -135,6 +160,12 @@ std::optional<juce::StringPairArray> StandaloneSettings::readText (const void* d
                 return std::nullopt;
             }
 
+            if (entry.getNumChildren() == 1 && ! hasPlainNames (entry.getChild (0)))
+            {
+                refuse (problem, "its audio settings hold names the framework does not read");
+                return std::nullopt;
+            }
+
             if (entry.getNumChildren() == 1)
                 if (auto xml = entry.getChild (0).createXml())
                     value = xml->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
@@ -179,7 +210,7 @@ std::string StandaloneSettings::writeText (const juce::StringPairArray& values)
             // of it, so that the framework's parser is never what decides.
             const auto tree = elementOf (value);
 
-            if (! tree.isValid() || (element = tree.createXml()) == nullptr)
+            if (! tree.isValid() || ! hasPlainNames (tree) || (element = tree.createXml()) == nullptr)
                 continue;
         }
         else if (! writableAsXml (value))

@@ -255,6 +255,8 @@ TEST_F (StandaloneSettingsTest, a_hostile_file_leaves_the_defaults_says_why_in_o
         { "a state that names a huge length", withText (settingsText (value ("filterState", "4294967295.ABCD"))), "its saved state is damaged" },
         { "the device set-up as text", withText (settingsText (value ("audioSetup", "&lt;DEVICESETUP deviceType=&quot;x"))),
           "its audio settings are text, not an element" },
+        { "a non-ASCII name in the device set-up", withText (settingsText (juce::CharPointer_UTF8 ("<VALUE name=\"audioSetup\"><DEVICESETUP audio\xc5\x9a=\"1\"/></VALUE>"))),
+          "its audio settings hold names the framework does not read" },
         { "a value holding an element", withText (settingsText ("<VALUE name=\"windowX\"><a/></VALUE>")), "one of its values is an element" },
         { "another root", withText ("<Vorn2 presetName=\"x\"/>"), "it is not a settings file" },
         { "a relative last state file", withText (settingsText (value ("lastStateFile", "relative/a.state"))),
