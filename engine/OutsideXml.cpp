@@ -146,7 +146,7 @@ bool allZero (const std::string& digits)
 } // namespace
 
 //==============================================================================
-juce::ValueTree readTree (const void* text, size_t numBytes)
+juce::ValueTree readTree (const void* text, size_t numBytes, size_t maxBytes)
 {
     if (text == nullptr || numBytes == 0)
         return {};
@@ -156,7 +156,7 @@ juce::ValueTree readTree (const void* text, size_t numBytes)
     const auto* zero = static_cast<const char*> (std::memchr (bytes, 0, numBytes));
     const auto length = zero != nullptr ? static_cast<size_t> (zero - bytes) : numBytes;
 
-    if (length == 0 || length > maxTextBytes)
+    if (length == 0 || length > maxBytes || length > static_cast<size_t> (std::numeric_limits<int>::max()))
         return {};
 
     // The encoding given here overrides any in the XML declaration: the text is UTF-8 or nothing.

@@ -31,8 +31,11 @@ constexpr int maxElements = 1024;
 constexpr int maxAttributesPerElement = 16;
 
 /** The tree of `numBytes` bytes of XML text, or an invalid tree when the text is refused. A zero
-    byte ends the text early, as the framework's state reader treated it. Never throws. */
-juce::ValueTree readTree (const void* text, size_t numBytes);
+    byte ends the text early, as the framework's state reader treated it. Never throws. A reader of a
+    kind of file that holds more than the plug-in's state (the standalone application's settings, which
+    hold a whole state encoded) gives its own `maxBytes` in place of `maxTextBytes`; every other limit
+    stays. */
+juce::ValueTree readTree (const void* text, size_t numBytes, size_t maxBytes = maxTextBytes);
 
 /** `readTree` on the content of `file`. Only a regular file (links followed) of at most
     `maxTextBytes` is read; FIFOs, devices, sockets and folders are refused without waiting on them. */

@@ -8,7 +8,13 @@
 // copy of its descriptor that differs in one answer only: the framework's private extension that
 // writes the bundle's Turtle files (asked for by the framework's helper program at build time, never
 // by a host) runs with the window's settings kept in the home folder, which the build points into the
-// build tree (see TurtleSettings.h). Everything else is the client's.
+// build tree (see TurtleSettings.h). And its run function is the client's with thread cancellation held
+// off while the plug-in processes: JACK's client library ends a host's process thread with an
+// asynchronous pthread_cancel when the host deactivates or closes its client (jalv does on SIGINT), and
+// the thread may then be inside the plug-in's processing. An asynchronous cancellation unwinds from
+// whatever instruction the thread is at, and the C++ runtime calls std::terminate when that is inside a
+// noexcept function or between two call sites; held off, it takes effect when run returns, in the
+// wrapper below, with no frame of the plug-in's left to unwind. Everything else is the client's.
 #define lv2_descriptor vorn2_framework_lv2_descriptor
 #include <FrameworkLV2Client.cpp>
 #undef lv2_descriptor
@@ -16,6 +22,8 @@
 #include "TurtleSettings.h"
 
 #include <cstring>
+
+#include <pthread.h>
 
 #if ! JucePlugin_Build_LV2
  #error "This unit builds the LV2 binary only."
@@ -50,6 +58,19 @@ int writeTurtleFiles (const char* libraryPath)
     return result;
 }
 
+/** The client's run, never cancelled half-way: a cancellation requested meanwhile (pending, and
+    asynchronous on a JACK thread) acts when the old state is restored, after the processing. Holding
+    it off takes no lock and no system call. */
+void (*frameworkRun) (LV2_Handle, uint32_t) = nullptr;
+
+void runWithoutCancellation (LV2_Handle instance, uint32_t sampleCount)
+{
+    int previousState = PTHREAD_CANCEL_ENABLE;
+    ::pthread_setcancelstate (PTHREAD_CANCEL_DISABLE, &previousState);
+    frameworkRun (instance, sampleCount);
+    ::pthread_setcancelstate (previousState, nullptr);
+}
+
 const void* extensionData (const char* uri)
 {
     static const TurtleRecall turtleRecall { writeTurtleFiles };
@@ -75,6 +96,8 @@ LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor (uint32_t index)
     {
         auto copy = *framework;
         copy.extension_data = extensionData;
+        frameworkRun = framework->run;
+        copy.run = runWithoutCancellation;
         return copy;
     }();
 

@@ -5,10 +5,13 @@
 // - without an X display it says so in one line and ends with 1, instead of running without windows;
 // - without any audio device it says so, in its window and on stderr;
 // - SIGINT, SIGTERM and SIGHUP quit as the window's close button does, the state saved;
-// - "Load a saved state..." reads the chosen file through the checked reader of small regular files.
+// - "Load a saved state..." reads the chosen file through the checked reader of small regular files;
+// - its settings file is read once and checked before the framework sees any of it (StandaloneSettings),
+//   and a file refused is kept aside and said so in one line.
 #include <juce_audio_plugin_client/juce_audio_plugin_client_Standalone.cpp>
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
+#include "StandaloneSettings.h"
 #include "StandaloneStateFile.h"
 
 #include <cerrno>
@@ -228,17 +231,6 @@ private:
 class Vorn2StandaloneApp : public juce::JUCEApplication
 {
 public:
-    Vorn2StandaloneApp()
-    {
-        // The framework's own settings: ~/.config/Vorn2.settings.
-        juce::PropertiesFile::Options options;
-        options.applicationName = getApplicationName();
-        options.filenameSuffix = ".settings";
-        options.osxLibrarySubFolder = "Application Support";
-        options.folderName = "~/.config";
-        appProperties.setStorageParameters (options);
-    }
-
     const juce::String getApplicationName() override { return juce::CharPointer_UTF8 (JucePlugin_Name); }
     const juce::String getApplicationVersion() override { return JucePlugin_VersionString; }
     bool moreThanOneInstanceAllowed() override { return true; }
@@ -248,10 +240,20 @@ public:
     {
         quitSignals = std::make_unique<QuitSignals> ([this] { systemRequestedQuit(); });
 
+        // Where the framework's own application properties keep them: ~/.config/Vorn2.settings.
+        juce::PropertiesFile::Options options;
+        options.applicationName = getApplicationName();
+        options.filenameSuffix = ".settings";
+        options.folderName = "~/.config";
+        settings = std::make_unique<StandaloneSettings> (options.getDefaultFile(), options.millisecondsBeforeSaving);
+
+        if (settings->report().isNotEmpty())
+            printLine (settings->report());
+
         mainWindow = std::make_unique<Vorn2StandaloneWindow> (
             getApplicationName(),
             juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
-            appProperties.getUserSettings(), false);
+            settings.get(), false);
         mainWindow->setVisible (true);
 
         reportMissingAudioDevice();
@@ -264,7 +266,11 @@ public:
             mainWindow->pluginHolder->savePluginState();
 
         mainWindow = nullptr;
-        appProperties.saveIfNeeded();
+
+        if (settings != nullptr)
+            settings->saveIfNeeded();
+
+        settings = nullptr;
         quitSignals = nullptr;
     }
 
@@ -316,7 +322,7 @@ private:
                                                 mainWindow.get());
     }
 
-    juce::ApplicationProperties appProperties;
+    std::unique_ptr<StandaloneSettings> settings;
     std::unique_ptr<QuitSignals> quitSignals;
     std::unique_ptr<Vorn2StandaloneWindow> mainWindow;
 };

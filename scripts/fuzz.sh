@@ -2,7 +2,7 @@
 # Builds a fuzz target of a reader of outside data with clang (libFuzzer, AddressSanitizer,
 # UndefinedBehaviorSanitizer) into its own build folder and runs it for a bounded time, starting from
 # its seed corpus (tests/*/fuzz/corpus/<target>).
-#   scripts/fuzz.sh state_blob|preset_file|preset_folder|audio_file|command_line|lv2_state_text [seconds]     (default 60)
+#   scripts/fuzz.sh state_blob|preset_file|preset_folder|audio_file|command_line|lv2_state_text|standalone_settings [seconds]     (default 60)
 # (The binding library's chunk reader has its own script, fuzz-chunk.sh.)
 # New inputs go to <build>/corpus-<target>, findings to <build>/findings-<target>; the exit code is
 # the fuzzer's (0 when nothing was found). Copy a finding into the seed corpus to keep it as a
@@ -18,7 +18,8 @@ case "$TARGET" in
     state_blob|preset_file|preset_folder) SEEDS="$ROOT/tests/engine/fuzz/corpus/$TARGET" ;;
     audio_file|command_line) SEEDS="$ROOT/tests/tools/fuzz/corpus/$TARGET" ;;
     lv2_state_text) SEEDS="$ROOT/tests/lv2/fuzz/corpus/$TARGET" ;;
-    *) echo "usage: fuzz.sh state_blob|preset_file|preset_folder|audio_file|command_line|lv2_state_text [seconds]" >&2; exit 2 ;;
+    standalone_settings) SEEDS="$ROOT/tests/standalone/fuzz/corpus/$TARGET" ;;
+    *) echo "usage: fuzz.sh state_blob|preset_file|preset_folder|audio_file|command_line|lv2_state_text|standalone_settings [seconds]" >&2; exit 2 ;;
 esac
 
 command -v clang++ > /dev/null || { echo "fuzz: clang++ is needed" >&2; exit 2; }

@@ -4,6 +4,8 @@
 #include "StandaloneProcess.h"
 
 #include "PluginEditor.h"
+#include "OutsideXml.h"
+#include "StandaloneSettings.h"
 #include "RememberedScale.h"
 #include "WindowManagerAtoms.h"
 #include "WindowSettings.h"
@@ -18,6 +20,9 @@
 #include <cstdio>
 #include <csignal>
 #include <functional>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace vorn2::test::standalone;
 using namespace std::chrono_literals;
@@ -432,6 +437,94 @@ TEST_F (StandaloneOnJack, quits_cleanly_on_SIGINT_SIGTERM_and_SIGHUP)
 }
 
 //==============================================================================
+/** The values of the settings file the application saved, read through its own check. */
+std::optional<juce::StringPairArray> savedSettings (const StandaloneRun& run)
+{
+    const auto content = OutsideXml::readSmallRegularFile (run.settingsFile(), StandaloneSettings::maxFileBytes);
+
+    if (! content.has_value())
+        return std::nullopt;
+
+    return StandaloneSettings::readText (content->getData(), content->getSize());
+}
+
+/** The lines of the application's error output about its settings file. */
+juce::StringArray settingsLines (ChildProcess& app)
+{
+    auto lines = linesBesidesBanner (app.errorOutput());
+    juce::StringArray found;
+
+    for (const auto& line : lines)
+        if (line.contains ("settings file"))
+            found.add (line);
+
+    return found;
+}
+
+TEST_F (StandaloneOnJack, its_device_settings_and_the_largest_state_are_saved_in_a_file_that_reads_back_the_same)
+{
+    // The processor's largest state: its own with a preset name as long as its saves can read back.
+    std::unique_ptr<juce::AudioProcessor> processor (createPluginFilter());
+    juce::MemoryBlock state;
+    processor->getStateInformation (state);
+    auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+    xml->setAttribute ("presetName", "");
+    juce::MemoryOutputStream indented;
+    xml->writeTo (indented, juce::XmlElement::TextFormat());
+    const auto longest = (int) (OutsideXml::maxTextBytes - indented.getDataSize());
+    xml->setAttribute ("presetName", juce::String::repeatedString ("n", longest));
+    juce::AudioProcessor::copyXmlToBinary (*xml, state);
+
+    StandaloneRun run (folder.getChildFile ("first"));
+    ASSERT_TRUE (run.settingsFile().replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n"
+                                                     "  <VALUE name=\"audioSetup\">\n"
+                                                     "    <DEVICESETUP deviceType=\"JACK\" audioOutputDeviceName=\"system\"\n"
+                                                     "                 audioInputDeviceName=\"system\" audioDeviceRate=\"48000.0\"/>\n"
+                                                     "  </VALUE>\n"
+                                                     "  <VALUE name=\"shouldMuteInput\" val=\"0\"/>\n"
+                                                     "  <VALUE name=\"filterState\" val=\"" + state.toBase64Encoding() + "\"/>\n"
+                                                     "</PROPERTIES>\n"));
+    std::optional<juce::StringPairArray> first;
+    {
+        auto app = startOnServer (run);
+        ASSERT_TRUE (app->isRunning() && window.has_value());
+        app->signal (SIGINT);
+        expectCleanExit (*app, run);
+        EXPECT_TRUE (settingsLines (*app).isEmpty()) << app->errorOutput();
+
+        first = savedSettings (run);
+        ASSERT_TRUE (first.has_value()) << "what the application saved does not read back";
+        const auto setup = juce::parseXML ((*first)["audioSetup"]);
+        ASSERT_NE (setup, nullptr);
+        EXPECT_EQ (setup->getStringAttribute ("deviceType"), "JACK");
+        EXPECT_EQ (setup->getStringAttribute ("audioOutputDeviceName"), "system");
+        EXPECT_EQ ((*first)["shouldMuteInput"], "0");
+
+        // The application took the state and saved it back whole.
+        juce::MemoryBlock saved;
+        ASSERT_TRUE (saved.fromBase64Encoding ((*first)["filterState"]));
+        const auto savedXml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+        ASSERT_NE (savedXml, nullptr);
+        EXPECT_EQ (savedXml->getStringAttribute ("presetName").length(), longest);
+    }
+
+    // Started again on what it saved, it reads it silently and saves the same again.
+    StandaloneRun again (folder.getChildFile ("again"));
+    ASSERT_TRUE (again.settingsFile().replaceWithText (run.settingsFile().loadFileAsString()));
+    auto app = startOnServer (again);
+    ASSERT_TRUE (app->isRunning() && window.has_value());
+    app->signal (SIGINT);
+    expectCleanExit (*app, again);
+    EXPECT_TRUE (settingsLines (*app).isEmpty()) << app->errorOutput();
+
+    const auto second = savedSettings (again);
+    ASSERT_TRUE (second.has_value());
+
+    for (const auto* key : { "audioSetup", "shouldMuteInput", "filterState" })
+        EXPECT_EQ ((*second)[key], (*first)[key]) << key;
+}
+
+//==============================================================================
 TEST (StandaloneWithoutDisplay, says_so_in_one_line_and_ends_with_1)
 {
     // Display numbers far above what any server here uses.
@@ -451,6 +544,111 @@ TEST (StandaloneWithoutDisplay, says_so_in_one_line_and_ends_with_1)
         EXPECT_TRUE (lines[0].startsWith ("Vorn2: cannot open a window: ")) << lines[0];
         EXPECT_TRUE (display.empty() ? lines[0].contains ("DISPLAY is not set") : lines[0].contains (display)) << lines[0];
         EXPECT_TRUE (app->output().isEmpty()) << app->output();
+    }
+}
+
+TEST (StandaloneWithHostileSettings, starts_with_the_defaults_says_so_in_one_line_and_keeps_the_file_aside)
+{
+    vorn2::x11::WindowManagerAtoms windowManagerAtoms;
+    XDisplay x;
+
+    if (! x.isOpen())
+        GTEST_SKIP() << "no X display: the test command runs this under a virtual one";
+
+    const auto good = juce::String ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n"
+                                    "  <VALUE name=\"shouldMuteInput\" val=\"0\"/>\n</PROPERTIES>\n");
+    const auto deep = "<PROPERTIES><VALUE name=\"audioSetup\"><DEVICESETUP>" + juce::String::repeatedString ("<a>", 40)
+                    + juce::String::repeatedString ("</a>", 40) + "</DEVICESETUP></VALUE></PROPERTIES>";
+    const char badUtf8[] = "<PROPERTIES><VALUE name=\"shouldMuteInput\" val=\"\xed\xa0\x80\"/></PROPERTIES>";
+
+    const struct
+    {
+        const char* name;
+        std::function<void (const juce::File&)> make;
+        const char* reason;
+    } cases[] {
+        { "link", [&] (const juce::File& f)
+          {
+              const auto target = f.getSiblingFile ("elsewhere.settings");
+              ASSERT_TRUE (target.replaceWithText (good));
+              ASSERT_EQ (::symlink (target.getFullPathName().toRawUTF8(), f.getFullPathName().toRawUTF8()), 0);
+          }, "it is a symbolic link" },
+        { "FIFO", [] (const juce::File& f) { ASSERT_EQ (::mkfifo (f.getFullPathName().toRawUTF8(), 0600), 0); }, "it is not a regular file" },
+        { "folder", [] (const juce::File& f)
+          {
+              ASSERT_TRUE (f.createDirectory());
+              ASSERT_TRUE (f.getChildFile ("inside").replaceWithText ("kept"));
+          }, "it is a folder" },
+        { "huge", [&] (const juce::File& f)
+          {
+              ASSERT_TRUE (f.replaceWithText (good + juce::String::repeatedString (" ", (int) StandaloneSettings::maxFileBytes)));
+          }, "it is larger than 2097152 bytes" },
+        { "truncated XML", [&] (const juce::File& f) { ASSERT_TRUE (f.replaceWithText (good.substring (0, good.length() - 20))); },
+          "it is not well-formed XML within the reader's limits" },
+        { "bad UTF-8", [&] (const juce::File& f) { ASSERT_TRUE (f.replaceWithData (badUtf8, sizeof (badUtf8) - 1)); },
+          "it is not well-formed XML within the reader's limits" },
+        { "deep nesting", [&] (const juce::File& f) { ASSERT_TRUE (f.replaceWithText (deep)); },
+          "it is not well-formed XML within the reader's limits" },
+        { "giant attribute", [&] (const juce::File& f)
+          {
+              ASSERT_TRUE (f.replaceWithText ("<PROPERTIES><VALUE name=\"filterState\" val=\"1500000."
+                                              + juce::String::repeatedString ("A", 1500000) + "\"/></PROPERTIES>"));
+          }, "its saved state is damaged" },
+    };
+
+    // All at once, each in a home of its own and without an audio device (which they say, too), so
+    // that the whole table costs about one start.
+    struct Started
+    {
+        std::unique_ptr<StandaloneRun> run;
+        std::unique_ptr<ChildProcess> app;
+        struct stat original {};
+    };
+    std::vector<Started> started;
+    const auto base = testFolder ("hostile-settings");
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Started s;
+        s.run = std::make_unique<StandaloneRun> (base.getChildFile (juce::String (c.name).replaceCharacter (' ', '-')));
+        c.make (s.run->settingsFile());
+        ASSERT_EQ (::lstat (s.run->settingsFile().getFullPathName().toRawUTF8(), &s.original), 0);
+        s.app = s.run->start ({ { "JACK_DEFAULT_SERVER", "vorn2-test-no-server-" + std::to_string (::getpid()) } });
+        ASSERT_TRUE (s.app->started());
+        started.push_back (std::move (s));
+    }
+
+    for (size_t i = 0; i < started.size(); ++i)
+    {
+        const auto& c = cases[i];
+        auto& [run, app, original] = started[i];
+        SCOPED_TRACE (c.name);
+
+        // Started as ever: its window is shown, and the notice that there is no audio device.
+        EXPECT_TRUE (x.waitForWindow (app->pid(), "No audio device", startLimit).has_value()) << app->errorOutput();
+
+        const auto aside = run->settingsFile().getSiblingFile ("Vorn2.settings.bad");
+        const auto lines = settingsLines (*app);
+        ASSERT_EQ (lines.size(), 1) << app->errorOutput();
+        EXPECT_EQ (lines[0], "Vorn2: the settings file \"" + run->settingsFile().getFullPathName() + "\" was not read ("
+                                 + c.reason + "): starting with the default settings; the file is kept as \""
+                                 + aside.getFullPathName() + "\"");
+
+        app->signal (SIGINT);
+        const auto code = app->waitForExit (quitLimit);
+        ASSERT_TRUE (code.has_value()) << "the application did not quit";
+        EXPECT_EQ (*code, 0) << app->errorOutput();
+        EXPECT_FALSE (app->errorOutput().contains ("JUCE Assertion failure")) << app->errorOutput();
+
+        // Nothing lost: the entry itself, moved aside; and what the application saved instead reads back.
+        struct stat kept {};
+        ASSERT_EQ (::lstat (aside.getFullPathName().toRawUTF8(), &kept), 0);
+        EXPECT_EQ (kept.st_ino, original.st_ino);
+        EXPECT_EQ (kept.st_size, original.st_size);
+        const auto saved = savedSettings (*run);
+        ASSERT_TRUE (saved.has_value());
+        EXPECT_TRUE (saved->containsKey ("filterState"));
     }
 }
 
