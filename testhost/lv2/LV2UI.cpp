@@ -180,7 +180,6 @@ bool PluginUI::load (World& world, Instance& instance, unsigned long parentWindo
     {
         idleInterface = static_cast<const LV2UI_Idle_Interface*> (descriptor->extension_data (LV2_UI__idleInterface));
         uiResize = static_cast<const LV2UI_Resize*> (descriptor->extension_data (LV2_UI__resize));
-        optionsInterface = static_cast<const LV2_Options_Interface*> (descriptor->extension_data (LV2_OPTIONS__interface));
     }
 
     return true;
@@ -199,29 +198,10 @@ std::optional<int> PluginUI::resize (int width, int height)
     return uiResize->ui_resize (handle, width, height);
 }
 
-bool PluginUI::setScaleFactor (float scale)
+void PluginUI::writeFunction (LV2UI_Controller, uint32_t, uint32_t, uint32_t, const void*)
 {
-    if (handle == nullptr || optionsInterface == nullptr || optionsInterface->set == nullptr)
-        return false;
-
-    scaleOption = scale;
-    const LV2_Options_Option change[] { { LV2_OPTIONS_INSTANCE, 0, urids->map (LV2_UI__scaleFactor), sizeof (float),
-                                          urids->map (LV2_ATOM__Float), &scaleOption },
-                                        { LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr } };
-    return optionsInterface->set (handle, change) == LV2_OPTIONS_SUCCESS;
-}
-
-void PluginUI::portEvent (uint32_t port, float value)
-{
-    if (handle != nullptr && descriptor->port_event != nullptr)
-        descriptor->port_event (handle, port, sizeof (float), 0, &value);
-}
-
-void PluginUI::writeFunction (LV2UI_Controller controller, uint32_t port, uint32_t size, uint32_t protocol, const void* buffer)
-{
-    auto& self = *static_cast<PluginUI*> (const_cast<void*> (controller));
-    const auto* bytes = static_cast<const uint8_t*> (buffer);
-    self.written.push_back ({ port, protocol, bytes != nullptr ? std::vector<uint8_t> (bytes, bytes + size) : std::vector<uint8_t>() });
+    // The plug-in's UI talks to its instance directly (instance-access); parameters reach the host as
+    // the instance reports them on its output port.
 }
 
 int PluginUI::resizeFunction (LV2UI_Feature_Handle handle, int width, int height)

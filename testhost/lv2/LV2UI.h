@@ -49,22 +49,9 @@ public:
     /** The host resizes the UI through the UI's ui:resize interface; the UI's answer (0: taken), or
         nullopt when the UI offers no such interface. */
     std::optional<int> resize (int width, int height);
-    /** Sets the UI's scale factor through its options interface; false when it has none. */
-    bool setScaleFactor (float scale);
 
     /** Every size the UI asked the host for, in order. */
     std::vector<std::pair<int, int>> resizeRequests() const { return requests; }
-
-    /** Passes a control port value to the UI, as a host does when a port changes. */
-    void portEvent (uint32_t port, float value);
-
-    /** What the UI wrote to the plug-in's ports through the host's write function. */
-    struct Write
-    {
-        uint32_t port, protocol;
-        std::vector<uint8_t> data;
-    };
-    std::vector<Write> writes() const { return written; }
 
 private:
     static void writeFunction (LV2UI_Controller controller, uint32_t port, uint32_t size, uint32_t protocol, const void* buffer);
@@ -79,9 +66,7 @@ private:
     unsigned long widget = 0;
     const LV2UI_Idle_Interface* idleInterface = nullptr;
     const LV2UI_Resize* uiResize = nullptr;
-    const LV2_Options_Interface* optionsInterface = nullptr;
     std::vector<std::pair<int, int>> requests;
-    std::vector<Write> written;
 
     // What the features point at; they live as long as the UI.
     UridMap* urids = nullptr;
