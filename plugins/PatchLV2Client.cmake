@@ -2,8 +2,9 @@
 # OUTPUT, with the play head replaced by Vorn2's (LV2PlayHead.h), which carries the host's position
 # forward between the host's updates and reads it from whichever fields the host sends, with a host's
 # state checked (LV2StateText.h) before the framework decodes it, with the choices' scale points
-# written in the parameter's own units, the units of its range and of the values hosts send, and with
-# the parameters the plug-in changed looked for only when it changed one (LV2ChangedParameters.h).
+# written in the parameter's own units, the units of its range and of the values hosts send, with the
+# parameters the plug-in changed looked for only when it changed one (LV2ChangedParameters.h), and with
+# the UI telling a host that resizes it the size the editor took.
 #
 # Every change names the exact text it replaces; each text must occur exactly once, or the build
 # stops here: a framework whose client reads differently needs this step looked at again.
@@ -84,6 +85,22 @@ vorn2_replace_once("                          \"\\t\\trdf:value \" << value << \
 
                               return normalised;
                           } (value) << \" ;\\n\"\n")
+
+# A host that resizes the UI gets the editor's answer: the editor keeps its fixed aspect, so the size it
+# takes inside the host's size differs from it (it may be taller than the host's window, cut off at the
+# bottom); the UI asks the host for the editor's size, as it does when the editor resizes itself.
+vorn2_replace_once("        const ScopedValueSetter<bool> scope (hostRequestedResize, true);
+        setSize (width, height);
+        return 0;\n"
+"        {
+            const ScopedValueSetter<bool> scope (hostRequestedResize, true);
+            setSize (width, height);
+        }
+
+        if (const auto taken = getSizeToContainChild(); taken.getWidth() != getWidth() || taken.getHeight() != getHeight())
+            requestResize();
+
+        return 0;\n")
 
 set(header "// Made at build time by plugins/PatchLV2Client.cmake from ${SOURCE}; do not edit.\n")
 set(content "${header}${text}")

@@ -257,6 +257,14 @@ Instance::Instance (World& w, double rate, int largestBlock)
         }
     }
 
+    const auto parameters = world.parameters();
+    reported = std::make_unique<std::atomic<float>[]> (parameters.size());
+    for (size_t i = 0; i < parameters.size(); ++i)
+    {
+        parameterIndex.emplace (urids.map (parameters[i].uri.c_str()), i);
+        reported[i].store (std::nanf (""));
+    }
+
     lilv_instance_activate (instance);
 }
 
@@ -341,6 +349,53 @@ void Instance::writeEvents()
     out->size = static_cast<uint32_t> (eventsOut.size() * sizeof (uint64_t) - sizeof (LV2_Atom));
 }
 
+void Instance::readEvents()
+{
+    auto& urids = world.urids();
+    const auto* sequence = reinterpret_cast<const LV2_Atom_Sequence*> (eventsOut.data());
+
+    if (sequence->atom.type != urids.map (LV2_ATOM__Sequence)
+        || sequence->atom.size > eventsOut.size() * sizeof (uint64_t) - sizeof (LV2_Atom))
+        return;
+
+    const auto patchSet = urids.map (LV2_PATCH__Set), objectType = urids.map (LV2_ATOM__Object);
+    const auto propertyKey = urids.map (LV2_PATCH__property), valueKey = urids.map (LV2_PATCH__value);
+    const auto uridType = urids.map (LV2_ATOM__URID), floatType = urids.map (LV2_ATOM__Float);
+
+    LV2_ATOM_SEQUENCE_FOREACH (sequence, event)
+    {
+        if (event->body.type != objectType)
+            continue;
+
+        const auto* object = reinterpret_cast<const LV2_Atom_Object*> (&event->body);
+
+        if (object->body.otype != patchSet)
+            continue;
+
+        const LV2_Atom* property = nullptr;
+        const LV2_Atom* value = nullptr;
+        lv2_atom_object_get (object, propertyKey, &property, valueKey, &value, 0);
+
+        if (property == nullptr || value == nullptr || property->type != uridType || value->type != floatType)
+            continue;
+
+        if (const auto found = parameterIndex.find (reinterpret_cast<const LV2_Atom_URID*> (property)->body);
+            found != parameterIndex.end())
+            reported[found->second].store (reinterpret_cast<const LV2_Atom_Float*> (value)->body);
+    }
+}
+
+std::optional<float> Instance::reportedValue (const std::string& id) const
+{
+    const auto found = parameterIndex.find (world.urids().map ((world.pluginUri() + ":" + id).c_str()));
+
+    if (found == parameterIndex.end())
+        return std::nullopt;
+
+    const auto value = reported[found->second].load();
+    return std::isnan (value) ? std::nullopt : std::optional<float> (value);
+}
+
 void Instance::process (const float* const* in, float* const* out, int n)
 {
     n = std::clamp (n, 1, maxBlock);
@@ -350,6 +405,7 @@ void Instance::process (const float* const* in, float* const* out, int n)
 
     writeEvents();
     lilv_instance_run (instance, static_cast<uint32_t> (n));
+    readEvents();
     framesDone += n;
 
     for (size_t c = 0; c < audioOut.size(); ++c)

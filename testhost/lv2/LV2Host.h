@@ -10,6 +10,7 @@
 #include <lv2/state/state.h>
 #include <lv2/urid/urid.h>
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -113,10 +114,14 @@ public:
     LilvInstance* lilvInstance() const noexcept { return instance; }
     int inputs() const noexcept { return static_cast<int> (audioIn.size()); }
     int outputs() const noexcept { return static_cast<int> (audioOut.size()); }
+    double rate() const noexcept { return sampleRate; }
 
     /** Sends a parameter (its ID, in its own units) as patch:Set with the next block. */
     void setParameter (const std::string& id, float value);
     void setTransport (const Transport& t) noexcept { transport = t; }
+    /** The value (in its own units) the plug-in last reported for a parameter as patch:Set on its
+        output port, or nullopt before it reported one. May be asked while another thread runs blocks. */
+    std::optional<float> reportedValue (const std::string& id) const;
 
     /** Runs one block of n samples (1 to maxBlock); in and out hold inputs() and outputs() channels. */
     void process (const float* const* in, float* const* out, int n);
@@ -137,6 +142,7 @@ public:
 
 private:
     void writeEvents();
+    void readEvents();
 
     World& world;
     double sampleRate;
@@ -148,6 +154,8 @@ private:
     std::vector<uint64_t> eventsIn, eventsOut;
     std::vector<std::pair<LV2_URID, float>> pendingParameters;
     Transport transport;
+    std::map<LV2_URID, size_t> parameterIndex;   // made before the first block, then only read
+    std::unique_ptr<std::atomic<float>[]> reported;   // NaN until the plug-in reports the parameter
     int64_t framesDone = 0;
     int32_t minBlock = 1, maxBlockOption = 0, nominalBlock = 0;
     float rateOption = 0.0f;

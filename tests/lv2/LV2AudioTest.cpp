@@ -12,13 +12,6 @@ namespace vorn2::test
 {
 namespace
 {
-struct Setting
-{
-    std::string id;
-    std::string text;   // as `vorn2 render --set` takes it
-    float value;        // as an LV2 host sends it: the parameter's own units, a choice's index
-};
-
 struct AudioCase
 {
     const char* what;
@@ -51,18 +44,7 @@ struct LV2Audio : LV2Test
         ASSERT_TRUE (writeWav (dir.getChildFile ("in.wav"), input, sampleRate));
     }
 
-    Signal render (const AudioCase& c, int block)
-    {
-        juce::StringArray args { "render", "--in", "in.wav", "--out", "ref.wav", "--block", juce::String (block) };
-        if (! c.playing)
-            args.add ("--stopped");
-        for (const auto& s : c.settings)
-            args.addArray ({ "--set", juce::String (s.id + "=" + s.text) });
-        dir.getChildFile ("ref.wav").deleteFile();
-        const auto run = runVorn2 (args, dir);
-        EXPECT_EQ (run.exitCode, 0) << run.output;
-        return readWav (dir.getChildFile ("ref.wav"));
-    }
+    Signal render (const AudioCase& c, int block) { return renderWithVorn2 (dir, "in.wav", c.settings, block, c.playing); }
 
     Signal lv2 (const AudioCase& c, lv2host::PositionReport report, int block)
     {
@@ -84,18 +66,10 @@ TEST_F (LV2Audio, EqualsTheRenderToTheBitAtEveryBlockLengthAndWayOfSendingTheTra
 {
     using R = lv2host::PositionReport;
     const AudioCase cases[] = {
-        { "free pump, odd settings",
-          { { "FlushSyncOn", "off", 0.0f }, { "FlushRate", "7.3", 7.3f }, { "FlushDepth", "0.87", 0.87f },
-            { "FlushAtackBias", "1.37", 1.37f }, { "FlushReleaseBias", "0.23", 0.23f },
-            { "FlushAtackAngleStart", "0.05", 0.05f }, { "FlushReleaseAngleEnd", "0.8", 0.8f },
-            { "LowMidCrossoverFreq", "150", 150.0f }, { "MidHighCrossoverFreq", "2500", 2500.0f },
-            { "CompOn", "on", 1.0f }, { "FlushComp", "18.5", 18.5f }, { "FlushGain", "-2.5", -2.5f } },
-          true, { R::none, R::onceBeat } },
+        { "free pump, odd settings", oddFreeSettings(), true, { R::none, R::onceBeat } },
         { "defaults, transport stopped", {}, false, { R::none, R::onceBeat } },
         { "defaults, synced pump at 120 BPM, playing", {}, true, { R::onceBeat, R::onceBar, R::everyBlock, R::everyBlockBar } },
-        { "synced pump at 1/16, deep, playing",
-          { { "TimeRateSync", "1/16", 1.0f }, { "FlushDepth", "1", 1.0f }, { "FlushAtackBias", "1.5", 1.5f } },
-          true, { R::onceBeat, R::onceBar } },
+        { "synced pump at 1/16, deep, playing", deepSixteenthsSettings(), true, { R::onceBeat, R::onceBar } },
     };
 
     Signal stoppedReference;

@@ -13,13 +13,6 @@ constexpr uint32_t processorChunkType = 0x6A756365;   // 'juce'
 const std::string stateKey = std::string (VORN2_LV2_URI) + ":StateString";
 const std::string stringType = "http://lv2plug.in/ns/ext/atom#String";
 
-struct Setting
-{
-    const char* id;
-    const char* text;
-    float value;
-};
-
 const std::vector<Setting> oddSettings {
     { "FlushSyncOn", "off", 0.0f }, { "FlushRate", "3.3", 3.3f }, { "FlushDepth", "0.71", 0.71f },
     { "FlushReleaseBias", "1.61", 1.61f }, { "LowMidCrossoverFreq", "240", 240.0f },

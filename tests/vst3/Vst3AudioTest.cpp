@@ -1,6 +1,8 @@
 // Audio through Vorn2.vst3 equals audio through the processor driven directly, to the bit, with a host
-// transport at 120 BPM playing (the pump synced to it), in mono and stereo and at several block lengths;
-// the host bypass passes the signal untouched; the plug-in reports no latency.
+// transport at 120 BPM playing (the pump synced to it), in mono and stereo and at several block lengths,
+// and equals `vorn2 render` (the AAX module through our AAX test host) for the same input, settings and
+// transport; the host bypass passes the signal untouched; the plug-in reports no latency.
+#include "RenderedAudio.h"
 #include "Vst3TestSupport.h"
 
 using namespace vorn2;
@@ -45,6 +47,65 @@ INSTANTIATE_TEST_SUITE_P (MonoAndStereoAtSeveralBlockLengths, Vst3Audio,
                                            AudioCase { 2, 512 }, AudioCase { 2, 4096 }),
                           [] (const auto& testInfo) { return std::to_string (testInfo.param.channels) + "ch_block" + std::to_string (testInfo.param.blockSize); });
 
+namespace
+{
+/** Settings as a VST3 host sends them: each value normalised by the parameter's own conversion, as
+    `vorn2 render` does for the AAX host. */
+std::map<std::string, float> normalised (const std::vector<test::Setting>& settings)
+{
+    std::unique_ptr<juce::AudioProcessor> processor (createPluginFilter());
+    std::map<std::string, float> values;
+    for (const auto& setting : settings)
+        for (auto* parameter : processor->getParameters())
+            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter); ranged != nullptr && ranged->paramID == juce::String (setting.id))
+                values[setting.id] = ranged->convertTo0to1 (setting.value);
+    EXPECT_EQ (values.size(), settings.size());
+    return values;
+}
+
+using Vst3AgainstRender = test::Vorn2CommandTest;
+} // namespace
+
+TEST_F (Vst3AgainstRender, EqualsTheRenderToTheBitAtEveryBlockLength)
+{
+    constexpr double sampleRate = 48000.0;
+    const auto input = test::makeTestSignal (sampleRate, 16800);   // most of a quarter-note pump cycle
+    ASSERT_TRUE (test::writeWav (dir.getChildFile ("in.wav"), input, sampleRate));
+
+    struct Case
+    {
+        const char* what;
+        std::vector<test::Setting> settings;
+        bool playing;
+    };
+    const Case cases[] = { { "free pump, odd settings", test::oddFreeSettings(), true },
+                           { "defaults, synced pump at 120 BPM, playing", {}, true },
+                           { "synced pump at 1/16, deep, playing", test::deepSixteenthsSettings(), true },
+                           { "defaults, transport stopped", {}, false } };
+
+    for (const int block : { 1, 64, 512, 4096 })
+    {
+        std::vector<test::Signal> references;
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (std::string (c.what) + ", block " + std::to_string (block));
+            const auto reference = test::renderWithVorn2 (dir, "in.wav", c.settings, block, c.playing);
+            ASSERT_EQ (reference.size(), 2u);
+            ASSERT_EQ (reference.front().size(), input.front().size());
+
+            auto plugin = vst3test::loadPlugin (2, sampleRate, block);
+            ASSERT_NE (plugin, nullptr);
+            vst3test::setThroughHost (*plugin, normalised (c.settings));
+            const auto output = test::toSignal (vst3test::render (*plugin, test::toBuffer (input), block, sampleRate, c.playing));
+            EXPECT_SAME_AUDIO (output, reference);
+            references.push_back (reference);
+        }
+        // Each case sounds its own: matching them is no matter of both doing the same thing.
+        for (size_t i = 1; i < references.size(); ++i)
+            EXPECT_NE (test::firstDifference (references[i], references[i - 1]).second, -1) << cases[i].what;
+    }
+}
+
 TEST (Vst3Audio, TheSyncedPumpFollowsTheHostsTransport)
 {
     // The same settings with the transport stopped rest the pump (FlushSyncOn): the output differs from
@@ -58,18 +119,7 @@ TEST (Vst3Audio, TheSyncedPumpFollowsTheHostsTransport)
     auto stopped = vst3test::loadPlugin();
     ASSERT_NE (stopped, nullptr);
     vst3test::setThroughHost (*stopped, busySettings);
-    vst3test::PlayingTransport transport;
-    transport.playing = false;
-    stopped->setPlayHead (&transport);
-    juce::AudioBuffer<float> rested (input);
-    juce::MidiBuffer midi;
-    for (int start = 0; start < rested.getNumSamples(); start += 512)
-    {
-        juce::AudioBuffer<float> block (rested.getArrayOfWritePointers(), 2, start, std::min (512, rested.getNumSamples() - start));
-        transport.position = start;
-        stopped->processBlock (block, midi);
-    }
-    stopped->setPlayHead (nullptr);
+    const auto rested = vst3test::render (*stopped, input, 512, 48000.0, false);
 
     EXPECT_GT (vst3test::largestDifference (playing, rested), 0.01f);
 }

@@ -80,13 +80,14 @@ struct PlayingTransport : juce::AudioPlayHead
     }
 };
 
-/** `input` in blocks of `blockSize` (the last one shorter) through `processor`, with the transport at
-    each block's start. */
+/** `input` in blocks of `blockSize` (the last one shorter) through `processor`, with the transport (at
+    120 BPM, playing or stopped) at each block's start. */
 inline juce::AudioBuffer<float> render (juce::AudioProcessor& processor, const juce::AudioBuffer<float>& input, int blockSize,
-                                        double sampleRate = 48000.0)
+                                        double sampleRate = 48000.0, bool playing = true)
 {
     PlayingTransport transport;
     transport.sampleRate = sampleRate;
+    transport.playing = playing;
     processor.setPlayHead (&transport);
 
     juce::AudioBuffer<float> output (input);

@@ -5,9 +5,7 @@
 #include "RememberedScale.h"
 #include "Vst3TestSupport.h"
 #include "WindowManagerAtoms.h"
-
-#include <X11/Xlib.h>
-#undef KeyPress
+#include "X11Windows.h"
 
 #include <atomic>
 #include <chrono>
@@ -112,50 +110,11 @@ struct HostWindow
     std::unique_ptr<juce::Component> window;
 };
 
-/** Our own connection to the X server, to see the windows as the server has them. */
-struct XView
-{
-    XView() : display (XOpenDisplay (nullptr)) {}
-    ~XView() { if (display != nullptr) XCloseDisplay (display); }
-
-    /** A window below `top` (not `top` itself) that is mapped and viewable at `width` x `height`. */
-    bool hasShownDescendant (::Window top, int width, int height) const
-    {
-        XSync (display, False);
-        std::vector<::Window> pending { top };
-        while (! pending.empty())
-        {
-            const auto window = pending.back();
-            pending.pop_back();
-            ::Window root = 0, parent = 0, *children = nullptr;
-            unsigned int count = 0;
-            if (XQueryTree (display, window, &root, &parent, &children, &count) == 0)
-                continue;
-            for (unsigned int i = 0; i < count; ++i)
-            {
-                XWindowAttributes attributes {};
-                if (XGetWindowAttributes (display, children[i], &attributes) != 0 && attributes.map_state == IsViewable
-                    && std::abs (attributes.width - width) <= 1 && std::abs (attributes.height - height) <= 1)
-                {
-                    XFree (children);
-                    return true;
-                }
-                pending.push_back (children[i]);
-            }
-            if (children != nullptr)
-                XFree (children);
-        }
-        return false;
-    }
-
-    Display* display;
-};
-
 struct Vst3Window : testing::Test
 {
     void SetUp() override
     {
-        if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty() || x.display == nullptr)
+        if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty() || ! x.isOpen())
             GTEST_SKIP() << "no X server (the test command runs the tests under Xvfb)";
         ASSERT_TRUE (atoms.isActive());
     }
@@ -168,7 +127,7 @@ struct Vst3Window : testing::Test
     }
 
     x11::WindowManagerAtoms atoms;
-    XView x;
+    test::XView x;
 };
 } // namespace
 
