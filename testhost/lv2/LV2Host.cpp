@@ -90,7 +90,8 @@ const char* UridMap::unmap (LV2_URID urid) const
 }
 
 //==============================================================================
-World::World (const std::string& bundlePath, const std::string& pluginUri) : uri (pluginUri)
+World::World (const std::string& bundlePath, const std::string& pluginUri, const std::string& base)
+    : uri (pluginUri), parameterBase (base.empty() ? pluginUri : base)
 {
     world = lilv_world_new();
 
@@ -142,7 +143,7 @@ std::vector<ParameterInfo> World::parameters() const
         const auto* param = lilv_nodes_get (params, i);
         ParameterInfo info;
         info.uri = textOf (param);
-        const auto prefix = uri + ":";
+        const auto prefix = parameterBase + ":";
         info.id = info.uri.rfind (prefix, 0) == 0 ? info.uri.substr (prefix.size()) : std::string();
 
         const auto get = [&] (const LilvNode* predicate) { return lilv_world_get (world, param, predicate, nullptr); };
@@ -271,7 +272,7 @@ Instance::~Instance()
 
 void Instance::setParameter (const std::string& id, float value)
 {
-    pendingParameters.emplace_back (world.urids().map ((world.pluginUri() + ":" + id).c_str()), value);
+    pendingParameters.emplace_back (world.urids().map (world.parameterUri (id).c_str()), value);
 }
 
 void Instance::writeEvents()
