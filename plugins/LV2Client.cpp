@@ -4,11 +4,13 @@
 // Vorn2's play head (LV2PlayHead.h), which carries the host's position forward between its updates,
 // and with a host's state checked (LV2StateText.h) before it is decoded.
 //
-// The client's descriptor function is compiled under another name; lv2_descriptor below hands out a
-// copy of its descriptor that differs in one answer only: the framework's private extension that
-// writes the bundle's Turtle files (asked for by the framework's helper program at build time, never
-// by a host) runs with the window's settings kept in the home folder, which the build points into the
-// build tree (see TurtleSettings.h). Everything else is the client's.
+// The client's descriptor function is compiled under another name; lv2_descriptor below hands out two
+// copies of its descriptor, the stereo plug-in's as it is and the mono plug-in's under its own URI
+// (VORN2_LV2_MONO_URI, by which the client's instantiate makes a mono processor; see
+// PatchLV2Client.cmake). Both differ from the client's in one answer: the framework's private
+// extension that writes the bundle's Turtle files (asked for by the framework's helper program at
+// build time, never by a host) runs with the window's settings kept in the home folder, which the
+// build points into the build tree (see TurtleSettings.h). Everything else is the client's.
 #define lv2_descriptor vorn2_framework_lv2_descriptor
 #include <FrameworkLV2Client.cpp>
 #undef lv2_descriptor
@@ -66,17 +68,30 @@ LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor (uint32_t index);
 
 LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor (uint32_t index)
 {
-    const auto* framework = vorn2_framework_lv2_descriptor (index);
+    // 0: the stereo plug-in, 1: the mono one. Both are the client's one descriptor; the mono one under
+    // its own URI, by which the client's instantiate makes a mono processor.
+    if (index > 1)
+        return nullptr;
+
+    const auto* framework = vorn2_framework_lv2_descriptor (0);
 
     if (framework == nullptr)
         return nullptr;
 
-    static const LV2_Descriptor descriptor = [framework]
+    static const LV2_Descriptor stereo = [framework]
     {
         auto copy = *framework;
         copy.extension_data = extensionData;
         return copy;
     }();
 
-    return &descriptor;
+    static const LV2_Descriptor mono = [framework]
+    {
+        auto copy = *framework;
+        copy.URI = VORN2_LV2_MONO_URI;
+        copy.extension_data = extensionData;
+        return copy;
+    }();
+
+    return index == 0 ? &stereo : &mono;
 }

@@ -17,11 +17,11 @@ namespace vorn2::test
 {
 using Signal = std::vector<std::vector<float>>;   // channels of samples
 
-/** A stereo test signal: a bass note and a chord under a little noise, with the level moving, so that
-    every band, the compressor and the pump have something to do. */
-inline Signal makeTestSignal (double sampleRate, int frames)
+/** A test signal of 1 or 2 channels: a bass note and a chord under a little noise, with the level
+    moving, so that every band, the compressor and the pump have something to do. */
+inline Signal makeTestSignal (double sampleRate, int frames, size_t channels = 2)
 {
-    Signal signal (2, std::vector<float> (static_cast<size_t> (frames)));
+    Signal signal (channels, std::vector<float> (static_cast<size_t> (frames)));
     juce::Random noise (2024);
     for (int i = 0; i < frames; ++i)
     {
@@ -31,7 +31,7 @@ inline Signal makeTestSignal (double sampleRate, int frames)
                             + 0.15 * std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 * t)
                             + 0.1 * std::sin (2.0 * juce::MathConstants<double>::pi * 660.0 * t)
                             + 0.05 * std::sin (2.0 * juce::MathConstants<double>::pi * 5000.0 * t);
-        for (size_t c = 0; c < 2; ++c)
+        for (size_t c = 0; c < channels; ++c)
             signal[c][static_cast<size_t> (i)] = static_cast<float> (envelope * tone + 0.02 * (noise.nextFloat() - 0.5f) * (1.0 + (double) c));
     }
     return signal;
@@ -89,18 +89,33 @@ inline std::pair<int, long> firstDifference (const Signal& a, const Signal& b)
                                           << ", sample " << difference.second;                           \
     } while (false)
 
-/** A test with the LV2 bundle loaded in lilv and a scratch folder. */
+/** One of the bundle's two plug-ins: stereo, or mono with one audio input and one output. Both name
+    their parameters after the stereo plug-in's URI. */
+struct BundlePlugin
+{
+    const char* name;
+    const char* uri;
+    int channels;
+};
+
+inline const BundlePlugin stereoPlugin { "stereo", VORN2_LV2_URI, 2 };
+inline const BundlePlugin monoPlugin { "mono", VORN2_LV2_MONO_URI, 1 };
+
+/** A test with one of the bundle's plug-ins (plugin(): the stereo one unless a test says otherwise)
+    loaded in lilv and a scratch folder. */
 struct LV2Test : Vorn2CommandTest
 {
     static constexpr double sampleRate = 48000.0;
 
     std::unique_ptr<lv2host::World> world;
 
+    virtual const BundlePlugin& plugin() const { return stereoPlugin; }
+
     void SetUp() override
     {
         Vorn2CommandTest::SetUp();
-        world = std::make_unique<lv2host::World> (VORN2_LV2_BUNDLE, VORN2_LV2_URI);
-        ASSERT_TRUE (world->ok()) << "lilv does not find " << VORN2_LV2_URI << " in " << VORN2_LV2_BUNDLE;
+        world = std::make_unique<lv2host::World> (VORN2_LV2_BUNDLE, plugin().uri, VORN2_LV2_URI);
+        ASSERT_TRUE (world->ok()) << "lilv does not find " << plugin().uri << " in " << VORN2_LV2_BUNDLE;
     }
 
     void TearDown() override
