@@ -111,8 +111,22 @@ World::World (const std::string& bundlePath, const std::string& pluginUri, const
     Node uriNode (lilv_new_uri (world, uri.c_str()));
     plugin = lilv_plugins_get_by_uri (lilv_world_get_all_plugins (world), uriNode);
 
-    if (plugin != nullptr)
-        lilv_node_free (lilv_plugin_get_name (plugin));   // loads the plug-in's own data
+    if (plugin == nullptr)
+        return;
+
+    lilv_node_free (lilv_plugin_get_name (plugin));   // loads the plug-in's own data
+
+    // Not given: the base the plug-in's parameters are named under, from the first one it lists (the
+    // URI up to its last ':'), so that a plug-in sharing another's parameters is driven by ID too.
+    if (base.empty())
+    {
+        Node writable (lilv_new_uri (world, LV2_PATCH__writable));
+        Node first (lilv_world_get (world, lilv_plugin_get_uri (plugin), writable, nullptr));
+        const auto parameter = textOf (first);
+        const auto colon = parameter.rfind (':');
+        if (colon != std::string::npos && colon > 0)
+            parameterBase = parameter.substr (0, colon);
+    }
 }
 
 World::~World()

@@ -56,8 +56,9 @@ class World
 public:
     /** Loads the bundle folder (a Vorn2.lv2) alone, or, with an empty path, every bundle on LV2_PATH,
         and finds the plug-in `uri` in it; ok() says whether it was found. The plug-in's parameters are
-        named parameterBase, ':' and their IDs; an empty parameterBase is the plug-in's own URI (a
-        bundle's second plug-in may share the first one's parameters). */
+        named parameterBase, ':' and their IDs; when it is empty, the base of the first parameter the
+        plug-in lists (a bundle's second plug-in may share the first one's parameters), or with none,
+        the plug-in's own URI. */
     World (const std::string& bundlePath, const std::string& uri, const std::string& parameterBase = {});
     ~World();
     World (const World&) = delete;
