@@ -334,9 +334,13 @@ TEST_F (LV2MonoAudio, EqualsTheMonoRenderToTheBitAtEveryBlockLength)
             ASSERT_EQ (reference.front().size(), (size_t) frames);
 
             if (! c.playing)
+            {
                 stoppedReference = reference;
+            }
             else if (c.settings.empty())
+            {
                 EXPECT_NE (firstDifference (reference, stoppedReference).second, -1) << "the pump did not move";
+            }
 
             for (const auto report : c.reports)
             {

@@ -304,5 +304,5 @@ TEST_P (LV2State, AStateSavedByTheOtherPluginRestoresWithItsValues)
 }
 
 INSTANTIATE_TEST_SUITE_P (Plugins, LV2State, ::testing::Values (stereoPlugin, monoPlugin),
-                          [] (const ::testing::TestParamInfo<BundlePlugin>& info) { return std::string (info.param.name); });
+                          [] (const ::testing::TestParamInfo<BundlePlugin>& plugin) { return std::string (plugin.param.name); });
 } // namespace vorn2::test
