@@ -292,9 +292,10 @@ TEST_P (LV2State, AStateSavedByTheOtherPluginRestoresWithItsValues)
 
     auto direct = fresh();
     apply (*direct, oddSettings);
+    auto untouched = fresh();
     const auto restoredOut = restored->processAll (input, block);
     EXPECT_SAME_AUDIO (restoredOut, direct->processAll (input, block));
-    EXPECT_NE (firstDifference (restoredOut, fresh()->processAll (input, block)).second, -1) << "the state changed nothing";
+    EXPECT_NE (firstDifference (restoredOut, untouched->processAll (input, block)).second, -1) << "the state changed nothing";
 
     // And back: what this one saves restores in the other with the same values.
     const auto back = restored->saveState();
