@@ -7,6 +7,12 @@ set(VORN2_PLUGIN_VERSION       "${PROJECT_VERSION}")      # 1.2.0
 set(VORN2_MANUFACTURER_CODE    "MLQ1")
 set(VORN2_PLUGIN_CODE          "vrn2")
 set(VORN2_LV2_URI              "urn:morvenlabs:vorn2")    # the parameters' URIs are this, ":" and their IDs
+# The LV2 bundle's second plug-in, the same with one audio input and one output (LV2 fixes a plug-in's
+# ports in its description). Its URI is a name of ours below the stereo one that no parameter ID and
+# none of the names the framework's client forms there (UI, StateString, Program, presetN, the port
+# groups) takes; it shares the stereo one's parameters. A host's list tells the two apart by name.
+set(VORN2_LV2_MONO_URI         "${VORN2_LV2_URI}:mono")
+set(VORN2_LV2_MONO_NAME        "${VORN2_PLUGIN_NAME} Mono")
 set(VORN2_AAX_IDENTIFIER       "com.Morvenlabs.Vorn2")
 set(VORN2_VST3_CATEGORY        "Fx|Dynamics")
 set(VORN2_LV2_CLASS            "lv2:DynamicsPlugin")

@@ -3,8 +3,9 @@
 # forward between the host's updates and reads it from whichever fields the host sends, with a host's
 # state checked (LV2StateText.h) before the framework decodes it, with the choices' scale points
 # written in the parameter's own units, the units of its range and of the values hosts send, with the
-# parameters the plug-in changed looked for only when it changed one (LV2ChangedParameters.h), and with
-# the UI telling a host that resizes it the size the editor took.
+# parameters the plug-in changed looked for only when it changed one (LV2ChangedParameters.h), with
+# the UI telling a host that resizes it the size the editor took, and with the bundle's second, mono
+# plug-in (its own block below).
 #
 # Every change names the exact text it replaces; each text must occur exactly once, or the build
 # stops here: a framework whose client reads differently needs this step looked at again.
@@ -101,6 +102,109 @@ vorn2_replace_once("        const ScopedValueSetter<bool> scope (hostRequestedRe
             requestResize();
 
         return 0;\n")
+
+# --- The mono plug-in ----------------------------------------------------------------------------------
+# LV2 has no layout negotiation: a plug-in's ports are fixed in its Turtle. The bundle therefore holds a
+# second plug-in, VORN2_LV2_MONO_URI ("Vorn2 Mono"), with one audio input and one output, beside the
+# stereo one. Both share the binary, the parameters (their URIs stay formed from the stereo plug-in's
+# URI, so automation and a saved state mean the same in both), the state key and the window.
+# LV2Client.cpp hands out its descriptor as lv2_descriptor (1); the changes below make an instance of
+# it a mono processor and describe it in the Turtle files.
+
+# A processor can be made with a given number of channels on its main buses (0: its own default),
+# set before the instance prepares it; whoever asks checks that the processor took them.
+vorn2_replace_once("    static std::unique_ptr<AudioProcessor> createProcessorInstance()\n"
+                   "    static std::unique_ptr<AudioProcessor> createProcessorInstance (int vorn2Channels = 0)\n")
+
+vorn2_replace_once("        result->enableAllBuses();\n       #endif\n"
+"        result->enableAllBuses();
+       #endif
+
+        if (vorn2Channels > 0)
+        {
+            auto layout = result->getBusesLayout();
+
+            if (! layout.inputBuses.isEmpty() && ! layout.outputBuses.isEmpty())
+            {
+                layout.inputBuses.getReference (0) = AudioChannelSet::canonicalChannelSet (vorn2Channels);
+                layout.outputBuses.getReference (0) = AudioChannelSet::canonicalChannelSet (vorn2Channels);
+                result->setBusesLayout (layout);
+            }
+        }
+")
+
+vorn2_replace_once("                       LV2_URID_Map mapFeatureIn)
+        : mapFeature (mapFeatureIn),\n"
+"                       LV2_URID_Map mapFeatureIn,
+                       int vorn2Channels = 0)
+        : processor (createProcessorInstance (vorn2Channels)),
+          mapFeature (mapFeatureIn),\n")
+
+vorn2_replace_once("    void activate() {}\n"
+"    void activate() {}
+
+    bool vorn2HasChannels (int channels) const noexcept
+    {
+        return processor->getTotalNumInputChannels() == channels && processor->getTotalNumOutputChannels() == channels;
+    }\n")
+
+# The descriptor a host instantiates says which of the two plug-ins it is.
+vorn2_replace_once("        [] (const LV2_Descriptor*,
+            double sampleRate,\n"
+"        [] (const LV2_Descriptor* vorn2Descriptor,
+            double sampleRate,\n")
+
+vorn2_replace_once("            return new LV2PluginInstance { sampleRate, *blockSize, pathToBundle, *mapFeature };\n"
+"            const auto vorn2Mono = vorn2Descriptor != nullptr && vorn2Descriptor->URI != nullptr
+                                   && std::strcmp (vorn2Descriptor->URI, VORN2_LV2_MONO_URI) == 0;
+
+            if (! vorn2Mono)
+                return new LV2PluginInstance { sampleRate, *blockSize, pathToBundle, *mapFeature };
+
+            auto vorn2Instance = std::make_unique<LV2PluginInstance> (sampleRate, *blockSize, pathToBundle, *mapFeature, 1);
+
+            // A processor that refuses the mono layout would not match the plug-in's ports.
+            if (! vorn2Instance->vorn2HasChannels (1))
+                return nullptr;
+
+            return vorn2Instance.release();\n")
+
+# The manifest lists the mono plug-in ...
+vorn2_replace_once("              \"\\trdfs:seeAlso <dsp.ttl> .\\n\";\n"
+"              \"\\trdfs:seeAlso <dsp.ttl> .\\n\"
+              \"\\n\"
+              \"<\" VORN2_LV2_MONO_URI \">\\n\"
+              \"\\ta lv2:Plugin ;\\n\"
+              \"\\tlv2:binary <\" << URL::addEscapeChars (libraryPath.getFileName(), false) << \"> ;\\n\"
+              \"\\trdfs:seeAlso <dsp.ttl> .\\n\";\n")
+
+# ... and dsp.ttl describes it after the stereo one: the parameters and port groups once, then each
+# plug-in (URI, name, ports) from a processor made with its layout.
+vorn2_replace_once("        os << \"<\" JucePlugin_LV2URI \">\\n\";\n"
+"        writeVorn2PluginTtl (os, proc, JucePlugin_LV2URI, JucePlugin_Name);
+
+        const auto vorn2Mono = LV2PluginInstance::createProcessorInstance (1);
+
+        if (vorn2Mono->getTotalNumInputChannels() != 1 || vorn2Mono->getTotalNumOutputChannels() != 1)
+            return Result::fail (\"The processor does not take the mono layout.\");
+
+        os << \"\\n\";
+        writeVorn2PluginTtl (os, *vorn2Mono, VORN2_LV2_MONO_URI, VORN2_LV2_MONO_NAME);
+        return Result::ok();
+    }
+
+    static void writeVorn2PluginTtl (OutputStream& os, AudioProcessor& proc, const char* pluginUri, const char* pluginName)
+    {
+        LegacyAudioParametersWrapper legacyParameters (proc, false);
+        const auto getBaseBusName = [] (bool isInput) { return isInput ? \"input_group_\" : \"output_group_\"; };
+
+        os << \"<\" << pluginUri << \">\\n\";\n")
+
+vorn2_replace_once("              \"\\tdoap:name \\\"\" JucePlugin_Name \"\\\" ;\\n\"\n"
+                   "              \"\\tdoap:name \\\"\" << pluginName << \"\\\" ;\\n\"\n")
+
+vorn2_replace_once("              \"\\t\\tbufs:maxBlockLength .\\n\";\n\n        return Result::ok();\n"
+                   "              \"\\t\\tbufs:maxBlockLength .\\n\";\n")
 
 set(header "// Made at build time by plugins/PatchLV2Client.cmake from ${SOURCE}; do not edit.\n")
 set(content "${header}${text}")

@@ -1,12 +1,12 @@
 # Writes the Turtle files of the LV2 bundle: runs the framework's helper (HELPER) over the bundle's
 # binary (BINARY), which has the plug-in describe itself into files beside the binary, then completes
-# them (FinishLV2Turtle.cmake, with URI and CLASS).
+# them (FinishLV2Turtle.cmake, with URI, MONO_URI and CLASS).
 #
 # The plug-in makes a processor and an editor to describe them. Whatever they keep on disk (preset
 # folder, the window's settings, caches of the libraries they use) goes below HOME_DIR, which the build
 # places in the build tree, so the build writes nothing outside it; no display is used.
 # The build and the test that proves this run this same script.
-foreach(variable HELPER BINARY HOME_DIR URI CLASS)
+foreach(variable HELPER BINARY HOME_DIR URI MONO_URI CLASS)
     if(NOT DEFINED ${variable})
         message(FATAL_ERROR "WriteLV2Turtle.cmake: ${variable} is not given.")
     endif()

@@ -90,7 +90,8 @@ const char* UridMap::unmap (LV2_URID urid) const
 }
 
 //==============================================================================
-World::World (const std::string& bundlePath, const std::string& pluginUri) : uri (pluginUri)
+World::World (const std::string& bundlePath, const std::string& pluginUri, const std::string& base)
+    : uri (pluginUri), parameterBase (base.empty() ? pluginUri : base)
 {
     world = lilv_world_new();
 
@@ -110,8 +111,22 @@ World::World (const std::string& bundlePath, const std::string& pluginUri) : uri
     Node uriNode (lilv_new_uri (world, uri.c_str()));
     plugin = lilv_plugins_get_by_uri (lilv_world_get_all_plugins (world), uriNode);
 
-    if (plugin != nullptr)
-        lilv_node_free (lilv_plugin_get_name (plugin));   // loads the plug-in's own data
+    if (plugin == nullptr)
+        return;
+
+    lilv_node_free (lilv_plugin_get_name (plugin));   // loads the plug-in's own data
+
+    // Not given: the base the plug-in's parameters are named under, from the first one it lists (the
+    // URI up to its last ':'), so that a plug-in sharing another's parameters is driven by ID too.
+    if (base.empty())
+    {
+        Node writable (lilv_new_uri (world, LV2_PATCH__writable));
+        Node first (lilv_world_get (world, lilv_plugin_get_uri (plugin), writable, nullptr));
+        const auto parameter = textOf (first);
+        const auto colon = parameter.rfind (':');
+        if (colon != std::string::npos && colon > 0)
+            parameterBase = parameter.substr (0, colon);
+    }
 }
 
 World::~World()
@@ -142,7 +157,7 @@ std::vector<ParameterInfo> World::parameters() const
         const auto* param = lilv_nodes_get (params, i);
         ParameterInfo info;
         info.uri = textOf (param);
-        const auto prefix = uri + ":";
+        const auto prefix = parameterBase + ":";
         info.id = info.uri.rfind (prefix, 0) == 0 ? info.uri.substr (prefix.size()) : std::string();
 
         const auto get = [&] (const LilvNode* predicate) { return lilv_world_get (world, param, predicate, nullptr); };
@@ -279,7 +294,7 @@ Instance::~Instance()
 
 void Instance::setParameter (const std::string& id, float value)
 {
-    pendingParameters.emplace_back (world.urids().map ((world.pluginUri() + ":" + id).c_str()), value);
+    pendingParameters.emplace_back (world.urids().map (world.parameterUri (id).c_str()), value);
 }
 
 void Instance::writeEvents()

@@ -46,7 +46,7 @@ private:
 /** One parameter of a plug-in as its bundle describes it (lv2:Parameter, patch:writable). */
 struct ParameterInfo
 {
-    std::string uri, id, label, range;   // id: the last part of the URI after the plug-in's URI and ':'
+    std::string uri, id, label, range;   // id: the last part of the URI, after the parameter base and ':'
     std::optional<double> minimum, maximum, defaultValue;
     std::vector<std::pair<std::string, double>> scalePoints;   // label, value, in the bundle's order
 };
@@ -56,8 +56,11 @@ class World
 {
 public:
     /** Loads the bundle folder (a Vorn2.lv2) alone, or, with an empty path, every bundle on LV2_PATH,
-        and finds the plug-in `uri` in it; ok() says whether it was found. */
-    World (const std::string& bundlePath, const std::string& uri);
+        and finds the plug-in `uri` in it; ok() says whether it was found. The plug-in's parameters are
+        named parameterBase, ':' and their IDs; when it is empty, the base of the first parameter the
+        plug-in lists (a bundle's second plug-in may share the first one's parameters), or with none,
+        the plug-in's own URI. */
+    World (const std::string& bundlePath, const std::string& uri, const std::string& parameterBase = {});
     ~World();
     World (const World&) = delete;
     World& operator= (const World&) = delete;
@@ -66,6 +69,8 @@ public:
     LilvWorld* lilvWorld() const noexcept { return world; }
     const LilvPlugin* lilvPlugin() const noexcept { return plugin; }
     const std::string& pluginUri() const noexcept { return uri; }
+    /** A parameter's URI from its ID. */
+    std::string parameterUri (const std::string& id) const { return parameterBase + ":" + id; }
     UridMap& urids() noexcept { return uridMap; }
 
     /** The plug-in's parameters as its bundle lists them. */
@@ -77,7 +82,7 @@ public:
 private:
     LilvWorld* world = nullptr;
     const LilvPlugin* plugin = nullptr;
-    std::string uri;
+    std::string uri, parameterBase;
     UridMap uridMap;
 };
 

@@ -16,11 +16,11 @@ namespace vorn2::test
 {
 using Signal = std::vector<std::vector<float>>;   // channels of samples
 
-/** A stereo test signal: a bass note and a chord under a little noise, with the level moving, so that
-    every band, the compressor and the pump have something to do. */
-inline Signal makeTestSignal (double sampleRate, int frames)
+/** A test signal of 1 or 2 channels: a bass note and a chord under a little noise, with the level
+    moving, so that every band, the compressor and the pump have something to do. */
+inline Signal makeTestSignal (double sampleRate, int frames, size_t channels = 2)
 {
-    Signal signal (2, std::vector<float> (static_cast<size_t> (frames)));
+    Signal signal (channels, std::vector<float> (static_cast<size_t> (frames)));
     juce::Random noise (2024);
     for (int i = 0; i < frames; ++i)
     {
@@ -30,7 +30,7 @@ inline Signal makeTestSignal (double sampleRate, int frames)
                             + 0.15 * std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 * t)
                             + 0.1 * std::sin (2.0 * juce::MathConstants<double>::pi * 660.0 * t)
                             + 0.05 * std::sin (2.0 * juce::MathConstants<double>::pi * 5000.0 * t);
-        for (size_t c = 0; c < 2; ++c)
+        for (size_t c = 0; c < channels; ++c)
             signal[c][static_cast<size_t> (i)] = static_cast<float> (envelope * tone + 0.02 * (noise.nextFloat() - 0.5f) * (1.0 + (double) c));
     }
     return signal;

@@ -1,9 +1,12 @@
 // Vorn2.lv2 in our lilv host against `vorn2 render` (the AAX module through our AAX test host): the same
 // input and settings give the same output to the bit, at every block length, whether the host sends
 // the transport once (as time:beat, or as time:bar and time:barBeat only), at every block, or not at
-// all. And the parameters the bundle lists are the ones `vorn2 render --help` lists.
+// all. And the parameters the bundle lists are the ones `vorn2 render --help` lists. The bundle's mono
+// plug-in (one input, one output) sounds as `vorn2 render` over a mono file, and has the stereo one's
+// parameters and window.
 #include "LV2TestSupport.h"
 
+#include <algorithm>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -33,14 +36,16 @@ const char* nameOf (lv2host::PositionReport report)
     return "?";
 }
 
+/** The plug-in's audio against `vorn2 render` over the same signal (in.wav, of the plug-in's channels). */
 struct LV2Audio : LV2Test
 {
     static constexpr int frames = 16800;   // 0.35 s: most of a quarter-note pump cycle at 120 BPM
-    Signal input = makeTestSignal (sampleRate, frames);
+    Signal input;
 
     void SetUp() override
     {
         LV2Test::SetUp();
+        input = makeTestSignal (sampleRate, frames, (size_t) plugin().channels);
         ASSERT_TRUE (writeWav (dir.getChildFile ("in.wav"), input, sampleRate));
     }
 
@@ -52,8 +57,8 @@ struct LV2Audio : LV2Test
         EXPECT_TRUE (instance.ok());
         if (! instance.ok())
             return {};
-        EXPECT_EQ (instance.inputs(), 2);
-        EXPECT_EQ (instance.outputs(), 2);
+        EXPECT_EQ (instance.inputs(), plugin().channels);
+        EXPECT_EQ (instance.outputs(), plugin().channels);
         for (const auto& s : c.settings)
             instance.setParameter (s.id, s.value);
         instance.setTransport ({ report, 120.0, c.playing });
@@ -271,5 +276,111 @@ TEST_F (LV2Audio, TheBundleListsTheParametersOfRenderHelpWithTheirRangesDefaults
             EXPECT_TRUE (p.scalePoints.empty());
         }
     }
+}
+/** The bundle's mono plug-in: one audio input and one output, the processor in its mono layout. */
+struct LV2MonoAudio : LV2Audio
+{
+    const BundlePlugin& plugin() const override { return monoPlugin; }
+};
+
+TEST_F (LV2MonoAudio, EqualsTheMonoRenderToTheBitAtEveryBlockLength)
+{
+    // `vorn2 render` over a mono file runs the processor mono, as the mono plug-in does.
+    using R = lv2host::PositionReport;
+    const AudioCase cases[] = {
+        { "free pump, odd settings", oddFreeSettings(), true, { R::none } },
+        { "defaults, transport stopped", {}, false, { R::none } },
+        { "defaults, synced pump at 120 BPM, playing", {}, true, { R::onceBeat, R::onceBar, R::everyBlock } },
+    };
+
+    for (const int block : { 1, 64, 512, 4096 })
+    {
+        Signal stoppedReference;
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (std::string (c.what) + ", block " + std::to_string (block));
+            const auto reference = render (c, block);
+            ASSERT_EQ (reference.size(), 1u);
+            ASSERT_EQ (reference.front().size(), (size_t) frames);
+
+            if (! c.playing)
+            {
+                stoppedReference = reference;
+            }
+            else if (c.settings.empty())
+            {
+                EXPECT_NE (firstDifference (reference, stoppedReference).second, -1) << "the pump did not move";
+            }
+
+            for (const auto report : c.reports)
+            {
+                SCOPED_TRACE (nameOf (report));
+                EXPECT_SAME_AUDIO (lv2 (c, report, block), reference);
+            }
+        }
+    }
+}
+
+TEST_F (LV2MonoAudio, IsItsOwnPluginWithTheStereoOnesParametersAndWindow)
+{
+    lv2host::World stereo (VORN2_LV2_BUNDLE, VORN2_LV2_URI);
+    ASSERT_TRUE (stereo.ok());
+
+    EXPECT_EQ (world->audioInputs(), 1);
+    EXPECT_EQ (world->audioOutputs(), 1);
+    EXPECT_EQ (stereo.audioInputs(), 2);
+    EXPECT_EQ (stereo.audioOutputs(), 2);
+
+    const auto nameOf = [] (const lv2host::World& w)
+    {
+        auto* node = lilv_plugin_get_name (w.lilvPlugin());
+        const std::string name = node != nullptr ? lilv_node_as_string (node) : "";
+        lilv_node_free (node);
+        return name;
+    };
+    EXPECT_EQ (nameOf (*world), VORN2_LV2_MONO_NAME);
+    EXPECT_EQ (nameOf (stereo), "Vorn2");
+
+    // The same parameters: URIs (the stereo plug-in's URI and the ID), labels, ranges, defaults, choices
+    // (lilv gives them in no set order).
+    const auto sorted = [] (std::vector<lv2host::ParameterInfo> list)
+    {
+        std::sort (list.begin(), list.end(), [] (const auto& a, const auto& b) { return a.uri < b.uri; });
+        return list;
+    };
+    const auto mono = sorted (world->parameters());
+    const auto stereoParameters = sorted (stereo.parameters());
+    ASSERT_EQ (mono.size(), 17u);
+    ASSERT_EQ (mono.size(), stereoParameters.size());
+    for (size_t i = 0; i < mono.size(); ++i)
+    {
+        const auto& m = mono[i];
+        const auto& s = stereoParameters[i];
+        SCOPED_TRACE (s.uri);
+        EXPECT_EQ (m.uri, std::string (VORN2_LV2_URI) + ":" + m.id);
+        EXPECT_FALSE (m.id.empty());
+        EXPECT_EQ (m.uri, s.uri);
+        EXPECT_EQ (m.id, s.id);
+        EXPECT_EQ (m.label, s.label);
+        EXPECT_EQ (m.range, s.range);
+        EXPECT_EQ (m.minimum, s.minimum);
+        EXPECT_EQ (m.maximum, s.maximum);
+        EXPECT_EQ (m.defaultValue, s.defaultValue);
+        EXPECT_EQ (m.scalePoints, s.scalePoints);
+    }
+
+    // The same window.
+    const auto uisOf = [] (const lv2host::World& w)
+    {
+        std::vector<std::string> uris;
+        auto* uis = lilv_plugin_get_uis (w.lilvPlugin());
+        LILV_FOREACH (uis, i, uis)
+            uris.push_back (lilv_node_as_uri (lilv_ui_get_uri (lilv_uis_get (uis, i))));
+        lilv_uis_free (uis);
+        return uris;
+    };
+    EXPECT_EQ (uisOf (*world).size(), 1u);
+    EXPECT_EQ (uisOf (*world), uisOf (stereo));
 }
 } // namespace vorn2::test

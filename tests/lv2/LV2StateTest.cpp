@@ -1,6 +1,8 @@
 // Vorn2.lv2's state as LV2 hosts keep it: saved with lilv and restored into a fresh instance, the same
 // sound to the bit; a state saved by `vorn2 render` (the module's 'juce' chunk) restores in LV2 and an LV2
-// state in the module, with the same values; a damaged or hostile state changes nothing.
+// state in the module, with the same values; a damaged or hostile state changes nothing. All of it for
+// both of the bundle's plug-ins, stereo and mono, whose states are one format: a state saved by one
+// restores in the other.
 #include "LV2TestSupport.h"
 
 #include <map>
@@ -71,11 +73,20 @@ std::map<juce::String, juce::String> valuesIn (const std::vector<uint8_t>& state
     return values;
 }
 
-struct LV2State : LV2Test
+/** A state test, for the plug-in the test is given (stereo or mono). */
+struct LV2State : LV2Test, ::testing::WithParamInterface<BundlePlugin>
 {
     static constexpr int frames = 9600;
     static constexpr int block = 256;
-    Signal input = makeTestSignal (sampleRate, frames);
+    Signal input;
+
+    const BundlePlugin& plugin() const override { return GetParam(); }
+
+    void SetUp() override
+    {
+        LV2Test::SetUp();
+        input = makeTestSignal (sampleRate, frames, (size_t) plugin().channels);
+    }
 
     std::unique_ptr<lv2host::Instance> fresh()
     {
@@ -111,7 +122,7 @@ struct LV2State : LV2Test
 };
 } // namespace
 
-TEST_F (LV2State, SavedWithLilvAndRestoredIntoAFreshInstanceSoundsTheSameToTheBit)
+TEST_P (LV2State, SavedWithLilvAndRestoredIntoAFreshInstanceSoundsTheSameToTheBit)
 {
     // The state is saved after some audio has run, as a host saves a project while it plays.
     auto original = fresh();
@@ -135,7 +146,7 @@ TEST_F (LV2State, SavedWithLilvAndRestoredIntoAFreshInstanceSoundsTheSameToTheBi
     EXPECT_EQ (valuesIn (processorStateOf (*restored)), valuesIn (processorStateOf (*original)));
 }
 
-TEST_F (LV2State, TheModulesProcessorChunkRestoresInLV2AndAnLV2StateInTheModule)
+TEST_P (LV2State, TheModulesProcessorChunkRestoresInLV2AndAnLV2StateInTheModule)
 {
     ASSERT_TRUE (writeWav (dir.getChildFile ("in.wav"), input, sampleRate));
     juce::StringArray settings;
@@ -189,7 +200,7 @@ TEST_F (LV2State, TheModulesProcessorChunkRestoresInLV2AndAnLV2StateInTheModule)
     EXPECT_SAME_AUDIO (readWav (dir.getChildFile ("from-lv2.wav")), lv2Out);
 }
 
-TEST_F (LV2State, ADamagedOrHostileStateChangesNothing)
+TEST_P (LV2State, ADamagedOrHostileStateChangesNothing)
 {
     // A good state of other settings, to damage.
     auto source = fresh();
@@ -253,4 +264,39 @@ TEST_F (LV2State, ADamagedOrHostileStateChangesNothing)
     EXPECT_FALSE (fromTurtle->restoreState ("@prefix x: <broken"));
     EXPECT_EQ (valuesIn (processorStateOf (*fromTurtle)), defaults);
 }
+TEST_P (LV2State, AStateSavedByTheOtherPluginRestoresWithItsValues)
+{
+    // The other plug-in of the bundle (mono for stereo, stereo for mono) saves a state with lilv, as a
+    // host saves a project; this one restores it and sounds as if the settings had been made in it.
+    const auto& other = plugin().channels == 2 ? monoPlugin : stereoPlugin;
+    lv2host::World otherWorld (VORN2_LV2_BUNDLE, other.uri, VORN2_LV2_URI);
+    ASSERT_TRUE (otherWorld.ok());
+    lv2host::Instance saver (otherWorld, sampleRate, block);
+    ASSERT_TRUE (saver.ok());
+    ASSERT_EQ (saver.inputs(), other.channels);
+    apply (saver, oddSettings);
+    saver.processAll (makeTestSignal (sampleRate, frames, (size_t) other.channels), block);
+    const auto turtle = saver.saveState();
+    ASSERT_FALSE (turtle.empty());
+
+    auto restored = fresh();
+    ASSERT_TRUE (restored->restoreState (turtle));
+    EXPECT_EQ (valuesIn (processorStateOf (*restored)), valuesIn (processorStateOf (saver)));
+
+    auto direct = fresh();
+    apply (*direct, oddSettings);
+    auto untouched = fresh();
+    const auto restoredOut = restored->processAll (input, block);
+    EXPECT_SAME_AUDIO (restoredOut, direct->processAll (input, block));
+    EXPECT_NE (firstDifference (restoredOut, untouched->processAll (input, block)).second, -1) << "the state changed nothing";
+
+    // And back: what this one saves restores in the other with the same values.
+    const auto back = restored->saveState();
+    lv2host::Instance again (otherWorld, sampleRate, block);
+    ASSERT_TRUE (again.restoreState (back));
+    EXPECT_EQ (valuesIn (processorStateOf (again)), valuesIn (processorStateOf (saver)));
+}
+
+INSTANTIATE_TEST_SUITE_P (Plugins, LV2State, ::testing::Values (stereoPlugin, monoPlugin),
+                          [] (const ::testing::TestParamInfo<BundlePlugin>& plugin) { return std::string (plugin.param.name); });
 } // namespace vorn2::test

@@ -12,18 +12,33 @@
 
 namespace vorn2::test
 {
-/** A test with the LV2 bundle loaded in lilv and a scratch folder. */
+/** One of the bundle's two plug-ins: stereo, or mono with one audio input and one output. Both name
+    their parameters after the stereo plug-in's URI. */
+struct BundlePlugin
+{
+    const char* name;
+    const char* uri;
+    int channels;
+};
+
+inline const BundlePlugin stereoPlugin { "stereo", VORN2_LV2_URI, 2 };
+inline const BundlePlugin monoPlugin { "mono", VORN2_LV2_MONO_URI, 1 };
+
+/** A test with one of the bundle's plug-ins (plugin(): the stereo one unless a test says otherwise)
+    loaded in lilv and a scratch folder. */
 struct LV2Test : Vorn2CommandTest
 {
     static constexpr double sampleRate = 48000.0;
 
     std::unique_ptr<lv2host::World> world;
 
+    virtual const BundlePlugin& plugin() const { return stereoPlugin; }
+
     void SetUp() override
     {
         Vorn2CommandTest::SetUp();
-        world = std::make_unique<lv2host::World> (VORN2_LV2_BUNDLE, VORN2_LV2_URI);
-        ASSERT_TRUE (world->ok()) << "lilv does not find " << VORN2_LV2_URI << " in " << VORN2_LV2_BUNDLE;
+        world = std::make_unique<lv2host::World> (VORN2_LV2_BUNDLE, plugin().uri, VORN2_LV2_URI);
+        ASSERT_TRUE (world->ok()) << "lilv does not find " << plugin().uri << " in " << VORN2_LV2_BUNDLE;
     }
 
     void TearDown() override

@@ -2,6 +2,8 @@
 # Vorn2.lv2 in Debian's jalv, on a JACK server (dummy backend) that this check starts and ends itself:
 #   check-jalv.sh console|gtk LV2_FOLDER URI PROBE LV2HOST [PRELOAD]
 #
+# The plug-in URI is the bundle's stereo plug-in or its mono one; the ports follow.
+#
 # console: jalv passes audio (played by our probe client and measured on the way back); a state folder
 #          given on jalv's command line (-l, here one with FlushGain at -6 dB) takes effect; SIGINT ends
 #          jalv with exit code 0. jalv 1.6.6 sets only control ports with -c, and Vorn2's settings are
@@ -72,12 +74,16 @@ start_jalv() {
         fail "$name: no ports in JACK"; cat "$work/$name.log"; return 1
     fi
 }
-ports_of() { jack_lsp 2>/dev/null | grep -qx "$1:audio_out_2" && jack_lsp 2>/dev/null | grep -qx "$1:audio_in_2"; }
+# The plug-in's audio inputs (as many as outputs): 2 for the stereo plug-in, 1 for the mono one.
+channels=$(lv2info "$uri" 2>/dev/null | grep -c 'Symbol:[[:space:]]*audio_in_')
+[[ "$channels" == 1 || "$channels" == 2 ]] || { echo "FAIL: lv2info shows $channels audio inputs for $uri"; exit 1; }
+ports_of() { jack_lsp 2>/dev/null | grep -qx "$1:audio_out_$channels" && jack_lsp 2>/dev/null | grep -qx "$1:audio_in_$channels"; }
 
 # Plays into the client's inputs and measures its outputs: prints the ratio in dB.
 measure() {
-    local name=$1 line
-    line=$("$probe" 2 "$name:audio_in_1" "$name:audio_in_2" -- "$name:audio_out_1" "$name:audio_out_2" 2>&1) || {
+    local name=$1 line c ins=() outs=()
+    for ((c = 1; c <= channels; c++)); do ins+=("$name:audio_in_$c"); outs+=("$name:audio_out_$c"); done
+    line=$("$probe" 2 "${ins[@]}" -- "${outs[@]}" 2>&1) || {
         fail "$name: the probe failed: $line"; echo "nan"; return; }
     echo "$name: $line" >&2
     sed -n 's/.*received \([0-9.]*\) ratio_db \(-*[0-9.]*\).*/\2/p' <<<"$line"

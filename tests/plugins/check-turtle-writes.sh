@@ -5,9 +5,9 @@
 # outside WORK that creates, writes, removes, renames or changes a file or folder (a mkdir that finds
 # the folder already there changes nothing and passes). It also checks that the processor and editor
 # did keep their files, in the home folder the step gives them, so that the check above saw them run.
-#   check-turtle-writes.sh HELPER BINARY WRITE_SCRIPT URI CLASS WORK
+#   check-turtle-writes.sh HELPER BINARY WRITE_SCRIPT URI MONO_URI CLASS WORK
 set -uo pipefail
-helper=$1 binary=$2 script=$3 uri=$4 class=$5 work=$6
+helper=$1 binary=$2 script=$3 uri=$4 mono_uri=$5 class=$6 work=$7
 here=$(cd "$(dirname "$0")" && pwd)
 
 rm -rf "$work"
@@ -21,7 +21,7 @@ calls+=,truncate,chmod,fchmodat,chown,lchown,fchownat,utime,utimes,utimensat,fut
 # LeakSanitizer cannot run under ptrace; the build runs this step without it, leak check included.
 if ! ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" strace -f -qq -y -o "$work/strace.log" -e trace="$calls" \
         cmake -D "HELPER=$helper" -D "BINARY=$work/Vorn2.lv2/Vorn2.so" -D "HOME_DIR=$work/home" \
-              -D "URI=$uri" -D "CLASS=$class" -P "$script"; then
+              -D "URI=$uri" -D "MONO_URI=$mono_uri" -D "CLASS=$class" -P "$script"; then
     echo "FAIL: the Turtle step did not run to the end under strace (see $work/strace.log)"
     exit 1
 fi
