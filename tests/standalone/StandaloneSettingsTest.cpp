@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <future>
+#include <string>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -79,6 +80,13 @@ juce::MemoryBlock contentOf (const juce::File& file)
     juce::MemoryBlock content;
     file.loadFileAsData (content);
     return content;
+}
+
+/** A file's bytes to compare: the framework compares two empty blocks through a null pointer. */
+std::string bytesIn (const juce::File& file)
+{
+    const auto content = contentOf (file);
+    return content.isEmpty() ? std::string() : std::string (static_cast<const char*> (content.getData()), content.getSize());
 }
 
 juce::MemoryBlock bytesOf (const juce::String& text)
@@ -271,7 +279,7 @@ TEST_F (StandaloneSettingsTest, a_hostile_file_leaves_the_defaults_says_why_in_o
         c.make (settingsFile());
         struct stat original {};
         ASSERT_EQ (::lstat (settingsFile().getFullPathName().toRawUTF8(), &original), 0);
-        const auto originalBytes = S_ISREG (original.st_mode) ? contentOf (settingsFile()) : juce::MemoryBlock();
+        const auto originalBytes = S_ISREG (original.st_mode) ? bytesIn (settingsFile()) : std::string();
 
         auto settings = readWithoutHanging();
         EXPECT_EQ (settings->outcome(), StandaloneSettings::Outcome::refused);
@@ -288,7 +296,7 @@ TEST_F (StandaloneSettingsTest, a_hostile_file_leaves_the_defaults_says_why_in_o
         EXPECT_EQ (aside.st_mode, original.st_mode);
 
         if (S_ISREG (original.st_mode))
-            EXPECT_EQ (contentOf (keptAside()), originalBytes);
+            EXPECT_EQ (bytesIn (keptAside()), originalBytes);
 
         // The application's own settings are saved again, in a file that reads back.
         settings->setValue ("windowX", 10);
