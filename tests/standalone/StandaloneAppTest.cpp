@@ -2,6 +2,7 @@
 // ended here), under the test command's X server, quitting by its window's close button and by
 // signals; and how it fails without a display and without any audio device.
 #include "StandaloneProcess.h"
+#include "HostileSettingsFiles.h"
 
 #include "PluginEditor.h"
 #include "OutsideXml.h"
@@ -555,46 +556,16 @@ TEST (StandaloneWithHostileSettings, starts_with_the_defaults_says_so_in_one_lin
     if (! x.isOpen())
         GTEST_SKIP() << "no X display: the test command runs this under a virtual one";
 
-    const auto good = juce::String ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n"
-                                    "  <VALUE name=\"shouldMuteInput\" val=\"0\"/>\n</PROPERTIES>\n");
-    const auto deep = "<PROPERTIES><VALUE name=\"audioSetup\"><DEVICESETUP>" + juce::String::repeatedString ("<a>", 40)
-                    + juce::String::repeatedString ("</a>", 40) + "</DEVICESETUP></VALUE></PROPERTIES>";
-    const char badUtf8[] = "<PROPERTIES><VALUE name=\"shouldMuteInput\" val=\"\xed\xa0\x80\"/></PROPERTIES>";
-
-    const struct
-    {
-        const char* name;
-        std::function<void (const juce::File&)> make;
-        const char* reason;
-    } cases[] {
-        { "link", [&] (const juce::File& f)
-          {
-              const auto target = f.getSiblingFile ("elsewhere.settings");
-              ASSERT_TRUE (target.replaceWithText (good));
-              ASSERT_EQ (::symlink (target.getFullPathName().toRawUTF8(), f.getFullPathName().toRawUTF8()), 0);
-          }, "it is a symbolic link" },
-        { "FIFO", [] (const juce::File& f) { ASSERT_EQ (::mkfifo (f.getFullPathName().toRawUTF8(), 0600), 0); }, "it is not a regular file" },
-        { "folder", [] (const juce::File& f)
-          {
-              ASSERT_TRUE (f.createDirectory());
-              ASSERT_TRUE (f.getChildFile ("inside").replaceWithText ("kept"));
-          }, "it is a folder" },
-        { "huge", [&] (const juce::File& f)
-          {
-              ASSERT_TRUE (f.replaceWithText (good + juce::String::repeatedString (" ", (int) StandaloneSettings::maxFileBytes)));
-          }, "it is larger than 2097152 bytes" },
-        { "truncated XML", [&] (const juce::File& f) { ASSERT_TRUE (f.replaceWithText (good.substring (0, good.length() - 20))); },
-          "it is not well-formed XML within the reader's limits" },
-        { "bad UTF-8", [&] (const juce::File& f) { ASSERT_TRUE (f.replaceWithData (badUtf8, sizeof (badUtf8) - 1)); },
-          "it is not well-formed XML within the reader's limits" },
-        { "deep nesting", [&] (const juce::File& f) { ASSERT_TRUE (f.replaceWithText (deep)); },
-          "it is not well-formed XML within the reader's limits" },
-        { "giant attribute", [&] (const juce::File& f)
-          {
-              ASSERT_TRUE (f.replaceWithText ("<PROPERTIES><VALUE name=\"filterState\" val=\"1500000."
-                                              + juce::String::repeatedString ("A", 1500000) + "\"/></PROPERTIES>"));
-          }, "its saved state is damaged" },
-    };
+    // One of each kind of refusal (the entry, its size, its XML, its state) of those the reader's own
+    // tests go through.
+    const auto good = settingsText (value ("shouldMuteInput", "0"));
+    std::vector<HostileSettingsFile> cases;
+    for (auto& c : hostileSettingsFiles (good))
+        for (const char* kind : { "link to a good file", "FIFO", "folder", "larger than the limit", "truncated XML", "bad UTF-8",
+                                  "deep nesting", "a giant attribute in the state" })
+            if (juce::String (c.name) == kind)
+                cases.push_back (c);
+    ASSERT_EQ (cases.size(), 8u);
 
     // All at once, each in a home of its own and without an audio device (which they say, too), so
     // that the whole table costs about one start.

@@ -2,6 +2,8 @@
 // a file refused leaves the defaults, is kept aside whole and is said so; what is saved reads back.
 #include "StandaloneSettings.h"
 
+#include "HostileSettingsFiles.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "LV2StateText.h"
@@ -19,6 +21,8 @@
 namespace
 {
 using namespace std::chrono_literals;
+using vorn2::test::standalone::settingsText;
+using vorn2::test::standalone::value;
 
 std::unique_ptr<juce::AudioProcessor> makeProcessor()
 {
@@ -55,16 +59,6 @@ const juce::String deviceSetup = "<DEVICESETUP deviceType=\"JACK\" audioOutputDe
                                  "audioInputDeviceName=\"Auto-connect ON\" audioDeviceRate=\"48000.0\" "
                                  "audioDeviceBufferSize=\"256\"><MIDIINPUT identifier=\"in &amp; &#233;\"/></DEVICESETUP>";
 
-juce::String settingsText (const juce::String& values)
-{
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n" + values + "</PROPERTIES>\n";
-}
-
-juce::String value (const juce::String& name, const juce::String& val)
-{
-    return "  <VALUE name=\"" + name + "\" val=\"" + val + "\"/>\n";
-}
-
 /** A settings file as the framework's own properties file writes one, with the device set-up and a
     state. */
 juce::String goodFile (const juce::MemoryBlock& state)
@@ -89,10 +83,6 @@ std::string bytesIn (const juce::File& file)
     return content.isEmpty() ? std::string() : std::string (static_cast<const char*> (content.getData()), content.getSize());
 }
 
-juce::MemoryBlock bytesOf (const juce::String& text)
-{
-    return { text.toRawUTF8(), text.getNumBytesAsUTF8() };
-}
 
 class StandaloneSettingsTest : public testing::Test
 {
@@ -213,63 +203,7 @@ TEST_F (StandaloneSettingsTest, a_hostile_file_leaves_the_defaults_says_why_in_o
     const auto state = stateWithPresetName (12);
     const auto good = goodFile (state);
 
-    auto deep = juce::String ("<DEVICESETUP>");
-    for (int i = 0; i < 20; ++i)
-        deep << "<a>";
-    for (int i = 0; i < 20; ++i)
-        deep << "</a>";
-    deep << "</DEVICESETUP>";
-
-    const auto huge = bytesOf (settingsText (value ("windowX", juce::String::repeatedString ("1", (int) StandaloneSettings::maxFileBytes))));
-    const char badUtf8[] = "<PROPERTIES><VALUE name=\"windowX\" val=\"\xc3\x28\xff\"/></PROPERTIES>";
-
-    struct Case
-    {
-        const char* name;
-        std::function<void (const juce::File&)> make;
-        const char* reason;
-    };
-
-    const auto withText = [] (const juce::String& text) { return [text] (const juce::File& f) { ASSERT_TRUE (f.replaceWithText (text)); }; };
-    const auto withBytes = [] (const juce::MemoryBlock& bytes)
-    {
-        return [bytes] (const juce::File& f) { ASSERT_TRUE (f.replaceWithData (bytes.getData(), bytes.getSize())); };
-    };
-
-    const Case cases[] {
-        { "link to a good file", [&] (const juce::File& f)
-          {
-              const auto target = folder.getChildFile ("elsewhere.settings");
-              ASSERT_TRUE (target.replaceWithText (good));
-              ASSERT_EQ (::symlink (target.getFullPathName().toRawUTF8(), f.getFullPathName().toRawUTF8()), 0);
-          }, "it is a symbolic link" },
-        { "FIFO", [] (const juce::File& f) { ASSERT_EQ (::mkfifo (f.getFullPathName().toRawUTF8(), 0600), 0); }, "it is not a regular file" },
-        { "folder", [] (const juce::File& f)
-          {
-              ASSERT_TRUE (f.createDirectory());
-              ASSERT_TRUE (f.getChildFile ("inside").replaceWithText ("kept"));
-          }, "it is a folder" },
-        { "larger than the limit", withBytes (huge), "it is larger than 2097152 bytes" },
-        { "empty", withText (""), "it is empty" },
-        { "truncated XML", withText (good.substring (0, good.length() / 2)), "it is not well-formed XML within the reader's limits" },
-        { "bad UTF-8", withBytes (juce::MemoryBlock (badUtf8, sizeof (badUtf8) - 1)), "it is not well-formed XML within the reader's limits" },
-        { "deep nesting", withText (settingsText ("<VALUE name=\"audioSetup\">" + deep + "</VALUE>")),
-          "it is not well-formed XML within the reader's limits" },
-        { "an entity declaration", withText ("<!DOCTYPE PROPERTIES [<!ENTITY a \"aaaaaaaaaa\">]><PROPERTIES>"
-                                             + value ("windowX", "&a;&a;") + "</PROPERTIES>"),
-          "it is not well-formed XML within the reader's limits" },
-        { "a giant attribute in the state", withText (settingsText (value ("filterState", juce::String::repeatedString ("A", 1500000)))),
-          "its saved state is damaged" },
-        { "a state that names a huge length", withText (settingsText (value ("filterState", "4294967295.ABCD"))), "its saved state is damaged" },
-        { "the device set-up as text", withText (settingsText (value ("audioSetup", "&lt;DEVICESETUP deviceType=&quot;x"))),
-          "its audio settings are text, not an element" },
-        { "a non-ASCII name in the device set-up", withText (settingsText (juce::CharPointer_UTF8 ("<VALUE name=\"audioSetup\"><DEVICESETUP audio\xc5\x9a=\"1\"/></VALUE>"))),
-          "its audio settings hold names the framework does not read" },
-        { "a value holding an element", withText (settingsText ("<VALUE name=\"windowX\"><a/></VALUE>")), "one of its values is an element" },
-        { "another root", withText ("<Vorn2 presetName=\"x\"/>"), "it is not a settings file" },
-        { "a relative last state file", withText (settingsText (value ("lastStateFile", "relative/a.state"))),
-          "its last state file is not an absolute path" },
-    };
+    const auto cases = vorn2::test::standalone::hostileSettingsFiles (good);
 
     for (const auto& c : cases)
     {
@@ -296,7 +230,9 @@ TEST_F (StandaloneSettingsTest, a_hostile_file_leaves_the_defaults_says_why_in_o
         EXPECT_EQ (aside.st_mode, original.st_mode);
 
         if (S_ISREG (original.st_mode))
+        {
             EXPECT_EQ (bytesIn (keptAside()), originalBytes);
+        }
 
         // The application's own settings are saved again, in a file that reads back.
         settings->setValue ("windowX", 10);
