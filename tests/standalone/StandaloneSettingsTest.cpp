@@ -295,6 +295,7 @@ TEST_F (StandaloneSettingsTest, a_file_that_cannot_be_read_is_left_alone_and_nev
         GTEST_SKIP() << "root reads any file";
 
     ASSERT_TRUE (settingsFile().replaceWithText (goodFile (stateWithPresetName (1))));
+    const auto before = bytesIn (settingsFile());
     ASSERT_EQ (::chmod (settingsFile().getFullPathName().toRawUTF8(), 0), 0);
 
     {
@@ -306,7 +307,7 @@ TEST_F (StandaloneSettingsTest, a_file_that_cannot_be_read_is_left_alone_and_nev
     }
 
     ASSERT_EQ (::chmod (settingsFile().getFullPathName().toRawUTF8(), 0600), 0);
-    EXPECT_EQ (settingsFile().loadFileAsString(), goodFile (stateWithPresetName (1)));
+    EXPECT_EQ (bytesIn (settingsFile()), before);
     EXPECT_FALSE (keptAside().exists());
 }
 } // namespace
