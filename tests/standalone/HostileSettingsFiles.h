@@ -1,9 +1,11 @@
 #pragma once
-// Settings files the standalone application refuses, each with the reason its one line gives: what the
-// reader's own tests and the application's start-up test both make.
+// What the settings reader's own tests and the application's tests both make: processor states up to
+// the largest one the processor takes, and the settings files the application refuses, each with the
+// reason its one line gives.
+#include "OutsideXml.h"
 #include "StandaloneSettings.h"
 
-#include <juce_core/juce_core.h>
+#include <juce_audio_processors/juce_audio_processors.h>
 
 #include <gtest/gtest.h>
 
@@ -15,6 +17,28 @@
 
 namespace vorn2::test::standalone
 {
+/** The processor's state with its preset name `length` characters long. */
+inline juce::MemoryBlock stateWithPresetName (size_t length)
+{
+    std::unique_ptr<juce::AudioProcessor> processor (createPluginFilter());
+    juce::MemoryBlock state;
+    processor->getStateInformation (state);
+    auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+    xml->setAttribute ("presetName", juce::String::repeatedString ("n", (int) length));
+    juce::AudioProcessor::copyXmlToBinary (*xml, state);
+    return state;
+}
+
+/** The longest preset name whose state the processor takes again, as its own saves count it. */
+inline size_t longestPresetName()
+{
+    const auto state = stateWithPresetName (0);
+    auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+    juce::MemoryOutputStream indented;
+    xml->writeTo (indented, juce::XmlElement::TextFormat());
+    return OutsideXml::maxTextBytes - indented.getDataSize();
+}
+
 /** A settings file's text around `values` (VALUE elements), as the framework's properties file writes it. */
 inline juce::String settingsText (const juce::String& values)
 {

@@ -465,16 +465,8 @@ juce::StringArray settingsLines (ChildProcess& app)
 TEST_F (StandaloneOnJack, its_device_settings_and_the_largest_state_are_saved_in_a_file_that_reads_back_the_same)
 {
     // The processor's largest state: its own with a preset name as long as its saves can read back.
-    std::unique_ptr<juce::AudioProcessor> processor (createPluginFilter());
-    juce::MemoryBlock state;
-    processor->getStateInformation (state);
-    auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
-    xml->setAttribute ("presetName", "");
-    juce::MemoryOutputStream indented;
-    xml->writeTo (indented, juce::XmlElement::TextFormat());
-    const auto longest = (int) (OutsideXml::maxTextBytes - indented.getDataSize());
-    xml->setAttribute ("presetName", juce::String::repeatedString ("n", longest));
-    juce::AudioProcessor::copyXmlToBinary (*xml, state);
+    const auto longest = (int) longestPresetName();
+    const auto state = stateWithPresetName ((size_t) longest);
 
     StandaloneRun run (folder.getChildFile ("first"));
     ASSERT_TRUE (run.settingsFile().replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n"

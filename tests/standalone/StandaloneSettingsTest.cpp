@@ -21,37 +21,14 @@
 namespace
 {
 using namespace std::chrono_literals;
+using vorn2::test::standalone::longestPresetName;
 using vorn2::test::standalone::settingsText;
+using vorn2::test::standalone::stateWithPresetName;
 using vorn2::test::standalone::value;
 
 std::unique_ptr<juce::AudioProcessor> makeProcessor()
 {
     return std::unique_ptr<juce::AudioProcessor> (createPluginFilter());
-}
-
-/** The processor's state with its preset name `length` characters long. */
-juce::MemoryBlock stateWithPresetName (size_t length)
-{
-    auto processor = makeProcessor();
-    juce::MemoryBlock state;
-    processor->getStateInformation (state);
-    auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
-    xml->setAttribute ("presetName", juce::String::repeatedString ("n", (int) length));
-    juce::AudioProcessor::copyXmlToBinary (*xml, state);
-    return state;
-}
-
-/** The longest preset name whose state the processor takes again, as its own saves count it. */
-size_t longestPresetName()
-{
-    auto processor = makeProcessor();
-    juce::MemoryBlock state;
-    processor->getStateInformation (state);
-    auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
-    xml->setAttribute ("presetName", "");
-    juce::MemoryOutputStream indented;
-    xml->writeTo (indented, juce::XmlElement::TextFormat());
-    return OutsideXml::maxTextBytes - indented.getDataSize();
 }
 
 // A device set-up as the framework's device manager writes it.
