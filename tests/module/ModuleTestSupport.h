@@ -4,6 +4,7 @@
 
 #include "ModuleRender.h"
 #include "PluginProcessor.h"
+#include "DirectProcessor.h"
 #include "TestSignal.h"
 
 #include <gtest/gtest.h>
@@ -70,17 +71,7 @@ struct TickPlayHead : juce::AudioPlayHead
 inline juce::AudioBuffer<float> renderDirect (const juce::AudioBuffer<float>& input, double sampleRate, int blockSize,
                                               const std::map<std::string, double>& settings = {}, bool bypassed = false)
 {
-    std::unique_ptr<juce::AudioProcessor> processor (createPluginFilter());
-    const auto set = input.getNumChannels() == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-    juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add (set);
-    layout.outputBuses.add (set);
-    EXPECT_TRUE (processor->setBusesLayout (layout));
-
-    for (auto* parameter : processor->getParameters())
-        if (auto* withID = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
-            if (auto found = settings.find (withID->paramID.toStdString()); found != settings.end())
-                parameter->setValue ((float) found->second);
+    const auto processor = test::makeProcessorWith (input.getNumChannels(), settings);
 
     TickPlayHead playHead;
     playHead.sampleRate = sampleRate;

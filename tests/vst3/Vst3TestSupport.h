@@ -3,6 +3,7 @@
 #pragma once
 
 #include "PluginProcessor.h"
+#include "DirectProcessor.h"
 #include "TestSignal.h"
 #include "Vst3Host.h"
 
@@ -125,18 +126,7 @@ inline void setThroughHost (juce::AudioPluginInstance& plugin, const std::map<st
 inline std::unique_ptr<juce::AudioProcessor> makeDirect (int channels, double sampleRate, int blockSize,
                                                          const std::map<std::string, float>& settings)
 {
-    std::unique_ptr<juce::AudioProcessor> processor (createPluginFilter());
-    const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-    juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add (set);
-    layout.outputBuses.add (set);
-    EXPECT_TRUE (processor->setBusesLayout (layout));
-
-    for (auto* parameter : processor->getParameters())
-        if (auto* withID = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
-            if (auto found = settings.find (withID->paramID.toStdString()); found != settings.end())
-                parameter->setValue (found->second);
-
+    auto processor = test::makeProcessorWith (channels, settings);
     processor->setRateAndBufferSizeDetails (sampleRate, blockSize);
     processor->prepareToPlay (sampleRate, blockSize);
     return processor;
