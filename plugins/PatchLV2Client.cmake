@@ -2,8 +2,8 @@
 # OUTPUT, with the play head replaced by Vorn2's (LV2PlayHead.h), which carries the host's position
 # forward between the host's updates and reads it from whichever fields the host sends, with a host's
 # state checked (LV2StateText.h) before the framework decodes it, with the choices' scale points
-# written in the parameter's own units, the units of its range and of the values hosts send, with the
-# parameters the plug-in changed looked for only when it changed one (LV2ChangedParameters.h), with
+# written in the parameter's own units, the units of its range and of the values hosts send, with each
+# parameter's ID as its symbol, with the parameters the plug-in changed looked for only when it changed one (LV2ChangedParameters.h), with
 # the UI telling a host that resizes it the size the editor took, and with the bundle's second, mono
 # plug-in (its own block below).
 #
@@ -86,6 +86,24 @@ vorn2_replace_once("                          \"\\t\\trdf:value \" << value << \
 
                               return normalised;
                           } (value) << \" ;\\n\"\n")
+
+# Each parameter's symbol is its ID. Without one, a host derives a symbol from the parameter's URI:
+# from a URN, the whole of it after the scheme ("morvenlabs_vorn2_FlushGain"), which is what a user
+# would have to type to set it by name (jalv -c SYMBOL=VALUE). An ID that is not a valid symbol is
+# left without one rather than written wrong.
+vorn2_replace_once("                  \"\\trdfs:label \\\"\" << param.getName (1024) << \"\\\" ;\\n\";\n"
+"                  \"\\trdfs:label \\\"\" << param.getName (1024) << \"\\\" ;\\n\";
+
+            if (auto* vorn2WithId = dynamic_cast<const HostedAudioProcessorParameter*> (&param))
+            {
+                const auto vorn2Symbol = vorn2WithId->getParameterID();
+                const auto vorn2IsSymbol = vorn2Symbol.isNotEmpty()
+                                        && ! CharacterFunctions::isDigit (vorn2Symbol[0])
+                                        && vorn2Symbol.containsOnly (\"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_\");
+
+                if (vorn2IsSymbol)
+                    os << \"\\tlv2:symbol \\\"\" << vorn2Symbol << \"\\\" ;\\n\";
+            }\n")
 
 # A host that resizes the UI gets the editor's answer: the editor keeps its fixed aspect, so the size it
 # takes inside the host's size differs from it (it may be taller than the host's window, cut off at the

@@ -162,6 +162,7 @@ std::vector<ParameterInfo> World::parameters() const
 
         const auto get = [&] (const LilvNode* predicate) { return lilv_world_get (world, param, predicate, nullptr); };
         { Node n (get (label)); info.label = textOf (n); }
+        { Node n (lilv_world_get_symbol (world, param)); info.symbol = textOf (n); }
         { Node n (get (range)); info.range = textOf (n); }
         { Node n (get (minimum)); info.minimum = numberOf (n); }
         { Node n (get (maximum)); info.maximum = numberOf (n); }

@@ -47,6 +47,7 @@ private:
 struct ParameterInfo
 {
     std::string uri, id, label, range;   // id: the last part of the URI, after the parameter base and ':'
+    std::string symbol;                  // as lilv gives it to hosts: lv2:symbol, or one made from the URI
     std::optional<double> minimum, maximum, defaultValue;
     std::vector<std::pair<std::string, double>> scalePoints;   // label, value, in the bundle's order
 };

@@ -235,6 +235,9 @@ TEST_F (LV2Audio, TheBundleListsTheParametersOfRenderHelpWithTheirRangesDefaults
         const auto& p = found->second;
         ASSERT_TRUE (p.minimum && p.maximum && p.defaultValue);
 
+        // What a user types to set it by name in a host (jalv -c ID=VALUE).
+        EXPECT_EQ (p.symbol, row.id);
+
         const auto position = turtle.indexOf ("plug:" + juce::String (row.id) + "\n\ta lv2:Parameter");
         EXPECT_GT (position, lastPosition) << "out of host order";
         lastPosition = position;

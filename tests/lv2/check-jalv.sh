@@ -4,13 +4,17 @@
 #
 # The plug-in URI is the bundle's stereo plug-in or its mono one; the ports follow.
 #
-# console: jalv passes audio (played by our probe client and measured on the way back); a state folder
-#          given on jalv's command line (-l, here one with FlushGain at -6 dB) takes effect; SIGINT ends
-#          jalv with exit code 0. jalv 1.6.6 sets only control ports with -c, and Vorn2's settings are
-#          LV2 parameters, so the command line's way to them is a state.
+# console: jalv passes audio (played by our probe client and measured on the way back); parameters set
+#          by their IDs on jalv's command line (-c ID=VALUE) take effect, and so does a state folder
+#          (-l, here one with FlushGain at -6 dB); SIGINT ends jalv with exit code 0.
 # gtk:     jalv.gtk3 on the display in DISPLAY shows Vorn2's own window (an X window of the plug-in's
 #          own connection, embedded in jalv's, in the editor's proportions), audio passes while it is
-#          open, and SIGINT closes it while the server runs audio, with exit code 0.
+#          open with a parameter set on the command line, and SIGINT closes it while the server runs
+#          audio, with exit code 0.
+#
+# jalv 1.6.6 sends a value given with -c to an LV2 parameter (Vorn2's settings are parameters, not
+# control ports) over its UI channel, which its console version reads only with -s ("show plugin UI if
+# possible": Vorn2's window needs a host that embeds it, so none opens there).
 #
 # PRELOAD: for a sanitized build, the sanitizer runtime jalv must load first, or "skip:REASON" (exit 77,
 # which CTest reports as skipped).
@@ -112,6 +116,21 @@ if [[ "$mode" == console ]]; then
         stop_jalv v2plain
     }
 
+    # Parameters set by their IDs: the output gain down 6 dB, then the same with the effect off, which
+    # passes the signal untouched.
+    start_jalv v2set jalv -n v2set -x -s -c FlushGain=-6 "$uri" && {
+        set_gain=$(measure v2set)
+        within "$set_gain" -7.5 -4.5 || fail "jalv -c FlushGain=-6: audio out/in $set_gain dB, expected about -6"
+        stop_jalv v2set
+        grep "Ignoring" "$work/v2set.log" && fail "jalv ignored a value given with -c"
+    }
+    start_jalv v2off jalv -n v2off -x -s -c FlushGain=-6 -c FlushOn=0 "$uri" && {
+        set_off=$(measure v2off)
+        within "$set_off" -1.5 1.5 || fail "jalv -c FlushGain=-6 -c FlushOn=0: audio out/in $set_off dB, expected about 0"
+        stop_jalv v2off
+        grep "Ignoring" "$work/v2off.log" && fail "jalv ignored a value given with -c"
+    }
+
     # With a state from the command line that turns the output gain down 6 dB.
     if "${run_env[@]}" "$lv2host" save-state "$folder/Vorn2.lv2" "$uri" "$work/state" FlushGain=-6 >/dev/null 2>"$work/save.log"; then
         start_jalv v2state jalv -n v2state -x -l "$work/state" && {
@@ -124,7 +143,7 @@ if [[ "$mode" == console ]]; then
     fi
 elif [[ "$mode" == gtk ]]; then
     [[ -n "${DISPLAY:-}" ]] || { echo "FAIL: no display"; exit 1; }
-    start_jalv v2gtk jalv.gtk3 --jack-name v2gtk -x "$uri" && {
+    start_jalv v2gtk jalv.gtk3 --jack-name v2gtk -x -c FlushGain=-6 "$uri" && {
         # Vorn2's own window: inside jalv's top-level window "Vorn2", a window of another X connection
         # (the plug-in's), at least 100 pixels each way, in the editor's proportions (401 x 854).
         find_editor() {
@@ -154,7 +173,7 @@ elif [[ "$mode" == gtk ]]; then
             fail "jalv.gtk3 shows no window of Vorn2's own:"; xwininfo -root -tree
         fi
         shown=$(measure v2gtk)
-        within "$shown" -1.5 1.5 || fail "jalv.gtk3: audio out/in $shown dB with the window open, expected about 0"
+        within "$shown" -7.5 -4.5 || fail "jalv.gtk3 -c FlushGain=-6: audio out/in $shown dB with the window open, expected about -6"
         stop_jalv v2gtk
         grep -i "assert\|error" "$work/v2gtk.log" && echo "(messages of jalv.gtk3 and the plug-in above)"
     }
