@@ -11,6 +11,8 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <cstring>
+#include <dlfcn.h>
 #include <sys/utsname.h>
 #undef KeyPress
 
@@ -45,11 +47,18 @@ void callOnMessageThread (Callback&& callback)
 
 namespace vorn2::vst3host
 {
-std::unique_ptr<juce::AudioPluginInstance> load (const juce::File& bundle, double sampleRate, int blockSize, juce::String& error)
+juce::OwnedArray<juce::PluginDescription> scan (const juce::File& bundle)
 {
     juce::VST3PluginFormat format;
     juce::OwnedArray<juce::PluginDescription> found;
     format.findAllTypesForFile (found, bundle.getFullPathName());
+    return found;
+}
+
+std::unique_ptr<juce::AudioPluginInstance> load (const juce::File& bundle, double sampleRate, int blockSize, juce::String& error)
+{
+    juce::VST3PluginFormat format;
+    const auto found = scan (bundle);
 
     if (found.size() != 1)
     {
@@ -219,5 +228,111 @@ bool setComponentState (juce::AudioPluginInstance& instance, const void* bytes, 
 
     TestStream stream (bytes, size, kind);
     return component->setState (&stream) == Steinberg::kResultOk;
+}
+} // namespace vorn2::vst3host
+
+namespace vorn2::vst3host
+{
+namespace
+{
+std::string textOf (const char* text, size_t capacity)
+{
+    return std::string (text, ::strnlen (text, capacity));
+}
+
+std::string hexOf (const Steinberg::TUID id)
+{
+    static constexpr char digits[] = "0123456789ABCDEF";
+    std::string hex;
+
+    for (size_t i = 0; i < sizeof (Steinberg::TUID); ++i)
+    {
+        const auto byte = (unsigned char) id[i];
+        hex += digits[byte >> 4];
+        hex += digits[byte & 0x0f];
+    }
+
+    return hex;
+}
+
+/** A counted reference to a factory interface, released when it goes. */
+template <typename Interface>
+struct Held
+{
+    Interface* object = nullptr;
+    ~Held() { if (object != nullptr) object->release(); }
+};
+} // namespace
+
+bool readFactory (const juce::File& bundle, FactoryInfo& info, juce::String& error)
+{
+    utsname system {};
+    ::uname (&system);
+    const auto binary = bundle.getChildFile ("Contents").getChildFile (juce::String (system.machine) + "-linux")
+                            .getChildFile (bundle.getFileNameWithoutExtension() + ".so");
+
+    auto* library = ::dlopen (binary.getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_LOCAL);
+
+    if (library == nullptr)
+    {
+        error = "cannot open " + binary.getFullPathName() + ": " + juce::String (::dlerror());
+        return false;
+    }
+
+    using Entry = bool (*) (void*);
+    using Exit = bool (*)();
+    using GetFactory = Steinberg::IPluginFactory* (*)();
+    const auto entry = reinterpret_cast<Entry> (::dlsym (library, "ModuleEntry"));
+    const auto leave = reinterpret_cast<Exit> (::dlsym (library, "ModuleExit"));
+    const auto getFactory = reinterpret_cast<GetFactory> (::dlsym (library, "GetPluginFactory"));
+    bool read = false;
+
+    if (entry == nullptr || leave == nullptr || getFactory == nullptr)
+    {
+        error = binary.getFullPathName() + " lacks ModuleEntry, ModuleExit or GetPluginFactory";
+    }
+    else if (! entry (library))
+    {
+        error = "ModuleEntry said no";
+    }
+    else
+    {
+        {
+            Held<Steinberg::IPluginFactory> factory { getFactory() };
+            Held<Steinberg::IPluginFactory2> factory2;
+
+            if (factory.object == nullptr)
+                error = "GetPluginFactory gave no factory";
+            else if (factory.object->queryInterface (Steinberg::IPluginFactory2::iid, (void**) &factory2.object) != Steinberg::kResultOk
+                     || factory2.object == nullptr)
+                error = "the factory is no IPluginFactory2";
+            else
+            {
+                Steinberg::PFactoryInfo factoryInfo;
+                read = factory2.object->getFactoryInfo (&factoryInfo) == Steinberg::kResultOk;
+                info.vendor = textOf (factoryInfo.vendor, sizeof (factoryInfo.vendor));
+
+                for (Steinberg::int32 i = 0; read && i < factory2.object->countClasses(); ++i)
+                {
+                    Steinberg::PClassInfo2 classInfo;
+                    read = factory2.object->getClassInfo2 (i, &classInfo) == Steinberg::kResultOk;
+                    info.classes.push_back ({ hexOf (classInfo.cid),
+                                              textOf (classInfo.category, sizeof (classInfo.category)),
+                                              textOf (classInfo.name, sizeof (classInfo.name)),
+                                              textOf (classInfo.vendor, sizeof (classInfo.vendor)),
+                                              textOf (classInfo.version, sizeof (classInfo.version)),
+                                              textOf (classInfo.subCategories, sizeof (classInfo.subCategories)) });
+                }
+
+                if (! read)
+                    error = "the factory did not describe itself and its classes";
+            }
+        }
+
+        leave();
+    }
+
+    ::dlclose (library);
+    return read;
 }
 } // namespace vorn2::vst3host

@@ -5,12 +5,35 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace vorn2::vst3host
 {
 /** The bundle's plug-in, created for `sampleRate` and blocks of up to `blockSize` samples, or null with
     `error` saying why. Message thread only, as the framework's plug-in hosting. */
 std::unique_ptr<juce::AudioPluginInstance> load (const juce::File& bundle, double sampleRate, int blockSize, juce::String& error);
+
+/** One class the bundle's plug-in factory offers, as a host's scan reads it (IPluginFactory2). */
+struct ClassInfo
+{
+    std::string cid;   // the class ID: its 16 bytes in order, as 32 upper-case hexadecimal digits
+    std::string category, name, vendor, version, subCategories;
+};
+
+/** The factory of the bundle's binary (Contents/<machine>-linux/, opened on its own, entered with
+    ModuleEntry and left with ModuleExit): its vendor and its classes. */
+struct FactoryInfo
+{
+    std::string vendor;
+    std::vector<ClassInfo> classes;
+};
+
+/** Reads the factory of `bundle` into `info`; false with `error` saying why when it cannot. */
+bool readFactory (const juce::File& bundle, FactoryInfo& info, juce::String& error);
+
+/** What the framework's hosting finds in `bundle` when a host scans it. */
+juce::OwnedArray<juce::PluginDescription> scan (const juce::File& bundle);
 
 /** The state of `instance` as the plug-in hands it to a host (VST3 getState of component and
     controller), and restoring one through VST3 setState. The framework's hosting carries the bytes of
