@@ -12,7 +12,12 @@ jobs=${VORN2_JOBS:-$(nproc)}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVORN2_SANITIZE="$sanitizers" -DVORN2_BUILD_BENCHMARKS=OFF
 cmake --build "$build" -j "$jobs"
 
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+# intercept_tls_get_addr=0: this compiler's runtime, on this C library, at times records a bogus block of
+# dynamic thread-local storage for a thread that calls __tls_get_addr (a plug-in module's thread-locals),
+# and its leak check at exit then crashes scanning it ("Tracer caught signal 11" in ScanRangeForPointers;
+# about one `vorn2 render` in ten on a loaded machine with a display). Without the interception the
+# blocks are still found through the heap, where the C library keeps them, so no leak goes unseen.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1}
 
