@@ -34,6 +34,25 @@ export JACK_NO_AUDIO_RESERVATION=1
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
+# Vorn2's window remembers its scale in the machine's window settings: the all-users file where it can be
+# written (as root), else the user's own in the home folder. A host that resizes the window changes it
+# (jalv.gtk3 does), so jalv runs with a home folder of the check's own, and the all-users file is put
+# back as it was.
+all_users_settings=/var/.Vorn2/Vorn2.settings
+mkdir -p "$work/home"
+had_settings=0
+if [[ -f "$all_users_settings" ]]; then
+    had_settings=1
+    cp "$all_users_settings" "$work/all-users.settings"
+fi
+put_back_settings() {
+    if ((had_settings)); then
+        cmp -s "$work/all-users.settings" "$all_users_settings" || cat "$work/all-users.settings" >"$all_users_settings" 2>/dev/null
+    elif [[ -f "$all_users_settings" && -w "$all_users_settings" ]]; then
+        rm -f "$all_users_settings"
+    fi
+}
+
 jackd_pid="" jalv_pid=""
 cleanup() {
     [[ -n "$jalv_pid" ]] && kill -KILL "$jalv_pid" 2>/dev/null
@@ -41,6 +60,7 @@ cleanup() {
         kill -TERM "$jackd_pid" 2>/dev/null
         wait "$jackd_pid" 2>/dev/null
     fi
+    put_back_settings
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -72,7 +92,7 @@ start_jalv() {
     local name=$1; shift
     rm -f "$work/stdin"; mkfifo "$work/stdin"
     exec 3<>"$work/stdin"
-    "${run_env[@]}" "$@" <&3 >"$work/$name.log" 2>&1 &
+    HOME="$work/home" "${run_env[@]}" "$@" <&3 >"$work/$name.log" 2>&1 &
     jalv_pid=$!
     if ! wait_for 300 ports_of "$name"; then
         fail "$name: no ports in JACK"; cat "$work/$name.log"; return 1

@@ -190,6 +190,15 @@ public:
         base.deleteRecursively();
         home().getChildFile (".config").createDirectory();
         noAlsaDevices().replaceWithText ("");
+
+        // The remembered window scale also where a user who cannot write the all-users window settings
+        // (anyone but root) keeps it: their own file in this home folder, which the window reads first.
+        auto options = GuipluginAudioProcessorEditor::getSettingsOptions();
+        options.commonToAllUsers = false;
+        const auto ownWindowSettings = home().getChildFile (options.getDefaultFile().getRelativePathFrom (juce::File ("~")));
+        ownWindowSettings.getParentDirectory().createDirectory();
+        ownWindowSettings.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES><VALUE name=\"sizeRatio\" val=\""
+                                           + juce::String (rememberedScale) + "\"/></PROPERTIES>\n");
     }
 
     juce::File home() const { return base.getChildFile ("home"); }
