@@ -242,17 +242,7 @@ std::string textOf (const char* text, size_t capacity)
 
 std::string hexOf (const Steinberg::TUID id)
 {
-    static constexpr char digits[] = "0123456789ABCDEF";
-    std::string hex;
-
-    for (size_t i = 0; i < sizeof (Steinberg::TUID); ++i)
-    {
-        const auto byte = (unsigned char) id[i];
-        hex += digits[byte >> 4];
-        hex += digits[byte & 0x0f];
-    }
-
-    return hex;
+    return juce::String::toHexString (id, (int) sizeof (Steinberg::TUID), 0).toUpperCase().toStdString();
 }
 
 /** A counted reference to a factory interface, released when it goes. */

@@ -197,8 +197,7 @@ public:
         options.commonToAllUsers = false;
         const auto ownWindowSettings = home().getChildFile (options.getDefaultFile().getRelativePathFrom (juce::File ("~")));
         ownWindowSettings.getParentDirectory().createDirectory();
-        ownWindowSettings.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES><VALUE name=\"sizeRatio\" val=\""
-                                           + juce::String (rememberedScale) + "\"/></PROPERTIES>\n");
+        ownWindowSettings.replaceWithText (settingsText (value ("sizeRatio", juce::String (rememberedScale))));
     }
 
     juce::File home() const { return base.getChildFile ("home"); }
@@ -208,8 +207,7 @@ public:
     /** Unmutes the application's input, which the framework mutes until the user says otherwise. */
     void unmuteInput() const
     {
-        settingsFile().replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                                        "<PROPERTIES><VALUE name=\"shouldMuteInput\" val=\"0\"/></PROPERTIES>\n");
+        settingsFile().replaceWithText (settingsText (value ("shouldMuteInput", "0")));
     }
 
     std::unique_ptr<ChildProcess> start (std::map<std::string, std::string> environment) const
